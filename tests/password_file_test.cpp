@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "config/password_file.h"
 #include "fetch/trust.h"
@@ -86,6 +87,79 @@ TEST_F(PasswordFile, RefusedWithTheReason) {
     EXPECT_FALSE(read.password);
     EXPECT_EQ(read.reason, c.reason);
   }
+}
+
+// What the check from the shell says of a password file's line, never the
+// password itself.
+TEST(PasswordSurprises, NamedWithoutThePassword) {
+  struct Case {
+    const char* name;
+    std::string password;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"plain", "s3cret", {}},
+      {"a blank inside", "s3 cret", {}},
+      {"double quotes", "\"s3cret\"", {"the quotes are part of the password"}},
+      {"single quotes", "'s3cret'", {"the quotes are part of the password"}},
+      {"one quote", "\"s3cret", {}},
+      {"a lone quote", "\"", {}},
+      {"a trailing space", "s3cret ", {"the password ends with a blank"}},
+      {"a trailing tab", "s3cret\t", {"the password ends with a blank"}},
+      {"a leading space", " s3cret", {"the password begins with a blank"}},
+      {"a carriage return at the end", "s3cret\r", {"the password ends with a carriage return"}},
+      {"a byte-order mark",
+       "\xEF\xBB\xBFs3cret",
+       {"the file starts with a byte-order mark (EF BB BF), which is sent as part of the password: save it without"}},
+      {"quoted, with a blank after", "\"s3cret\" ", {"the password ends with a blank"}},
+      {"empty", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> said = password_surprises(c.password);
+    EXPECT_EQ(said, c.said);
+    for (const std::string& words : said) EXPECT_EQ(words.find("s3cret"), std::string::npos);
+  }
+}
+
+// A CA file is read as libcurl has OpenSSL read it: only a certificate in it
+// counts.
+TEST_F(PasswordFile, CaFileWithoutACertificateIsNamed) {
+  const std::string certificate =
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBejCCASGgAwIBAgIUBIOCtZ6mADp7lUzG4KaisAk9jXowCgYIKoZIzj0EAwIw\n"
+    "EjEQMA4GA1UEAwwHdGVzdC1jYTAgFw0yNjEyMTEwNjQ5MjFaGA8yMTI2MTExNzA2\n"
+    "NDkyMVowEjEQMA4GA1UEAwwHdGVzdC1jYTBZMBMGByqGSM49AgEGCCqGSM49AwEH\n"
+    "A0IABIobeO5Vc1SNMsd8rmcRmrXl/lZK3xP+eXPBdSnuUHMgeT6BrIOhozoaTAX0\n"
+    "Qd7ZhR4KthW7KowOmS8ec3jcZdKjUzBRMB0GA1UdDgQWBBQPvoSCfV7uHLhYSk4A\n"
+    "dGuxyhqT/TAfBgNVHSMEGDAWgBQPvoSCfV7uHLhYSk4AdGuxyhqT/TAPBgNVHRMB\n"
+    "Af8EBTADAQH/MAoGCCqGSM49BAMCA0cAMEQCIFh6jmLUnx5+llkbWpFTRk2XToFo\n"
+    "bWw4DlSMXsW/XNllAiBHgSCO3OhWrrGfjMjoof/2M2pJbtOpmJAbv0bcjHMWOA==\n"
+    "-----END CERTIFICATE-----\n";
+  const std::string key =
+    "-----BEGIN PRIVATE KEY-----\n"
+    "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgBvp4oy7rq9L8gDgP\n"
+    "uxxwDePJHr4STao+FQWN/ERolpmhRANCAASKG3juVXNUjTLHfK5nEZq15f5WSt8T\n"
+    "/nlzwXUp7lBzIHk+gayDoaM6GkwF9EHe2YUeCrYVuyqMDpkvHnN43GXS\n"
+    "-----END PRIVATE KEY-----\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string fault;
+  };
+  const Case cases[] = {
+      {"a certificate", certificate, ""},
+      {"a certificate after its key", key + certificate, ""},
+      {"a private key", key, "holds no certificate"},
+      {"empty", "", "holds no certificate"},
+      {"text", "not a certificate\n", "holds no certificate"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ca_file_fault(file_with(c.bytes)), c.fault);
+  }
+  // A file that cannot be opened is the caller's to name, in the system's words.
+  EXPECT_EQ(ca_file_fault((root_ / "missing").string()), "");
 }
 
 TEST(PinLine, OnlySha256PinsAreTaken) {
