@@ -2,6 +2,7 @@
 // The report as data: what the screen shows, in the order it is shown,
 // before anything is placed. The report pass makes it from the problem
 // lines; the layout places it into a Frame; a check from the shell counts it.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,24 @@ struct ReportItem {
   ServiceStatus status;   // SERVICE only
 };
 
+// What the server's JSON status adds to one item of the list: for DOWN and
+// UNREACHABLE hosts and services only.
+struct ItemDetail {
+  std::int64_t age_seconds = -1;  // time in its state; below 0: unknown ("?")
+  unsigned char attempt = 0;      // a SOFT problem's attempt and its most (0: HARD, or not told)
+  unsigned char max_attempts = 0;
+  std::string_view output;        // the check's output, first line, as sent; a view into texts
+};
+
+// The details the screen shows beside the list's items, when asked for.
+struct ReportDetails {
+  bool ages = false;    // each problem's age at the end of its row
+  bool output = false;  // the check's output after the name
+  std::int64_t fresh_seconds = 15 * 60;  // ages under this stand out
+  std::vector<ItemDetail> items;  // one for each of the report's items, in order; empty: none asked
+  std::shared_ptr<const std::string> texts;  // the outputs the items point into
+};
+
 struct Report {
   bool alarm = false;             // some DOWN or UNREACHABLE host is shown, or went unread
   std::vector<ReportItem> items;  // in page order, as drawn
@@ -45,4 +64,5 @@ struct Report {
   // Names decoded from the HTML rendition's character references, which the
   // items' names then point into instead of the page; shared by copies.
   std::shared_ptr<const std::string> decoded_names;
+  ReportDetails details;  // from the JSON status, with ages, output or soft hide
 };
