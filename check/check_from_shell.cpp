@@ -372,13 +372,13 @@ void explain_details(const Program& program, const RefreshRecord& record, Lines&
   long hidden = 0;
   for (const DetailedProblem& problem : record.detailed) {
     if (problem.outside_group) {
-      lines.add("outside the group", lines.outside(problem.name) + " (" + problem.why + ")");
+      lines.add("outside the group", lines.outside(problem.name()) + " (" + std::string(problem.why) + ")");
       continue;
     }
     if (problem.maybe_in_group)
-      lines.add("maybe in the group", lines.outside(problem.name) + " (an entry written (null) may be it: drawn)");
+      lines.add("maybe in the group", lines.outside(problem.name()) + " (an entry written (null) may be it: drawn)");
     if (!problem.matched) {
-      lines.add("not matched", lines.outside(problem.name) + " (" + problem.why + ")");
+      lines.add("not matched", lines.outside(problem.name()) + " (" + std::string(problem.why) + ")");
       continue;
     }
     const ItemDetail& detail = problem.detail;
@@ -391,7 +391,7 @@ void explain_details(const Program& program, const RefreshRecord& record, Lines&
       told += " (hidden: " + switch_on("soft") + ")";
       ++hidden;
     }
-    lines.add("problem", lines.outside(problem.name) + ": " + told);
+    lines.add("problem", lines.outside(problem.name()) + ": " + told);
   }
   if (program.settings.soft_hide) lines.add("SOFT problems hidden", std::to_string(hidden));
 }

@@ -96,20 +96,6 @@ std::size_t on_json_chunk(char* data, std::size_t size, std::size_t count, void*
   return n;
 }
 
-// Why a failed transfer gave no age: in the failure words of `orvek -t`,
-// but for three that keep words of their own: a broken transfer in
-// libcurl's words, a status without its phrase, and a body over this
-// answer's own bound.
-std::string failed_fetch_problem(const FetchResult& fetched) {
-  switch (fetched.failure) {
-    case FetchFailure::TRANSPORT: return "no answer: " + fetched.error;
-    case FetchFailure::HTTP_STATUS: return "HTTP status " + std::to_string(fetched.status);
-    case FetchFailure::BODY_TOO_LARGE:
-      return "the answer is larger than " + std::to_string(DATA_AGE_BODY_LIMIT) + " bytes";
-    default: return failure_words(fetched);
-  }
-}
-
 }  // namespace
 
 DataAge read_data_age(std::string_view text) {
@@ -171,15 +157,20 @@ DataAge read_data_age(std::string_view text) {
 
 DataAgeFetch fetch_data_age(const Settings& settings, const Credentials& credentials,
                             StopFlag stop, const Deadline* deadline) {
+  return fetch_data_age(settings, credentials, settings.data_age_url, stop, deadline);
+}
+
+DataAgeFetch fetch_data_age(const Settings& settings, const Credentials& credentials, const std::string& url,
+                            StopFlag stop, const Deadline* deadline) {
   DataAgeFetch result;
   JsonBody body;
-  result.fetched = run_server_transfer(settings, credentials, settings.data_age_url,
+  result.fetched = run_server_transfer(settings, credentials, url,
                                        {on_json_chunk, &body, &body.refused}, stop, deadline);
   FetchResult& fetched = result.fetched;
   fetched.body_size = body.text.size();
   fetched.body_bound = DATA_AGE_BODY_LIMIT;
   if (fetched.ok()) result.age = read_data_age(body.text);
-  else result.age.problem = failed_fetch_problem(fetched);
+  else result.age.problem = json_fetch_problem(fetched, DATA_AGE_BODY_LIMIT);
   return result;
 }
 

@@ -68,6 +68,11 @@ inline constexpr std::size_t DATA_AGE_BODY_LIMIT = 1 << 20;
 DataAgeFetch fetch_data_age(const Settings& settings, const Credentials& credentials,
                             StopFlag stop = nullptr, const Deadline* deadline = nullptr);
 
+// The same of another host count's URL: a host group's, for orvek -t to
+// tell the group's size.
+DataAgeFetch fetch_data_age(const Settings& settings, const Credentials& credentials, const std::string& url,
+                            StopFlag stop, const Deadline* deadline);
+
 // The banner that shows instead of the report when the data is older than
 // max_age seconds (" Server data is N min old! ", or under a minute
 // " Server data is N s old! ") or its age is unknown

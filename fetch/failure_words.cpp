@@ -261,3 +261,12 @@ std::string status_text(long status) {
   if (const StatusWords* words = status_words(status)) text += " (" + std::string(words->phrase) + ")";
   return text;
 }
+
+std::string json_fetch_problem(const FetchResult& result, std::size_t body_limit) {
+  switch (result.failure) {
+    case FetchFailure::TRANSPORT: return "no answer: " + result.error;
+    case FetchFailure::HTTP_STATUS: return "HTTP status " + std::to_string(result.status);
+    case FetchFailure::BODY_TOO_LARGE: return "the answer is larger than " + std::to_string(body_limit) + " bytes";
+    default: return failure_words(result);
+  }
+}

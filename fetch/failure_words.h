@@ -3,6 +3,7 @@
 // form `orvek -t` prints, and the few words the wall shows under its banner
 // (with -u). Both come from one table, a row for each failure, so the shell
 // and the wall never name one failure two ways.
+#include <cstddef>
 #include <string>
 
 struct FetchResult;
@@ -54,6 +55,12 @@ std::string failure_words(const FetchResult& result);
 // "certificate: unknown CA", "HTTP 401: user or password refused",
 // "password file unreadable"; empty for a fetch that gave its page.
 std::string wall_failure_words(const FetchResult& result);
+
+// Why a JSON status answer gave nothing: in the words of `orvek -t`, but
+// for three that keep words of their own: a broken transfer in libcurl's
+// words ("no answer: ..."), a status without its phrase, and a body over the
+// answer's own bound ("the answer is larger than N bytes").
+std::string json_fetch_problem(const FetchResult& result, std::size_t body_limit);
 
 // "HTTP status 401 (Unauthorized)"; the phrase only for the statuses a
 // status server is known to send.

@@ -132,16 +132,6 @@ void read_list(od::object data, JsonList& list, ListKind kind) {
   if (!found) list.problem = std::string("the answer holds no data.") + (services ? "servicelist" : "hostlist");
 }
 
-std::string failed_fetch_problem(const FetchResult& fetched) {
-  switch (fetched.failure) {
-    case FetchFailure::TRANSPORT: return "no answer: " + fetched.error;
-    case FetchFailure::HTTP_STATUS: return "HTTP status " + std::to_string(fetched.status);
-    case FetchFailure::BODY_TOO_LARGE:
-      return "the answer is larger than " + std::to_string(STATUS_DETAILS_BODY_LIMIT) + " bytes";
-    default: return failure_words(fetched);
-  }
-}
-
 JsonList read_padded(const std::string& text, ListKind services) {
   JsonList list;
   std::string failure;  // the CGI's own, from result
@@ -186,7 +176,7 @@ JsonList fetch_list(const Settings& settings, const Credentials& credentials, co
     body.text.reserve(body.text.size() + simdjson::SIMDJSON_PADDING);
     list = read_padded(body.text, services);
   } else {
-    list.problem = failed_fetch_problem(fetched);
+    list.problem = json_fetch_problem(fetched, STATUS_DETAILS_BODY_LIMIT);
   }
   list.url = url;
   list.fetched = std::move(fetched);

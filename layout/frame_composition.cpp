@@ -1,6 +1,7 @@
 #include "layout/frame_composition.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "config/command_line.h"
@@ -51,6 +52,20 @@ int unread_rows(std::span<const ServerView> servers) {
   return unread;
 }
 
+// A report drawn without the details asked for says why, up to the clock of
+// the fetch it comes from; of several servers, each one that lacks them, by
+// its name.
+std::string details_note(std::span<const ServerView> servers) {
+  std::string note;
+  for (const ServerView& server : servers) {
+    if (!server.shown || server.shown->banner || server.shown->details_problem.empty()) continue;
+    note += ' ';
+    if (servers.size() > 1) note.append(server.name).append(": ");
+    note.append(server.shown->details_problem).append(",");
+  }
+  return note;
+}
+
 }  // namespace
 
 void compose_frame(std::span<const ServerView> servers, const Options& options, Frame& frame) {
@@ -74,11 +89,7 @@ void compose_frame(std::span<const ServerView> servers, const Options& options, 
     clock = clock_text(clock_time(servers, answered));
     notes.clock = clock.view();
     if (!answered) notes.waiting = several ? WAITING_FOR_SERVERS_TEXT : WAITING_TEXT;
-    // A report drawn without the details asked for says why, up to the
-    // clock of the fetch it comes from.
-    const Outcome* one = several || !answered ? nullptr : servers.front().shown;
-    if (one && !one->banner && !one->details_problem.empty())
-      notes.waiting = keep_text(frame, " " + one->details_problem + ",");
+    notes.details = keep_text(frame, details_note(servers));
     if (several) notes.covered_at_left = put_server_names(frame, servers);
   }
   put_last_row_notes(frame, notes);

@@ -54,7 +54,7 @@ void put_last_row_notes(Frame& frame, std::string_view clock, bool show_hidden) 
 }
 
 void put_last_row_notes(Frame& frame, int unread_count, std::string_view clock, bool show_hidden) {
-  put_last_row_notes(frame, LastRowNotes{unread_count, {}, clock, show_hidden, 0});
+  put_last_row_notes(frame, LastRowNotes{unread_count, {}, {}, clock, show_hidden, 0});
 }
 
 void put_last_row_notes(Frame& frame, const LastRowNotes& notes) {
@@ -62,17 +62,18 @@ void put_last_row_notes(Frame& frame, const LastRowNotes& notes) {
   std::string_view unread = notes.unread > 0 ? count_text(notes.unread, UNREAD_START, UNREAD_END, unread_bytes)
                                              : std::string_view();
   std::string_view waiting = notes.waiting;
+  std::string_view details = notes.details;
   std::string_view clock = notes.clock;
   const bool show_hidden = notes.show_hidden;
   if (frame.rows <= 0 || frame.columns <= 0 ||
-      (!show_hidden && clock.empty() && waiting.empty() && unread.empty()))
+      (!show_hidden && clock.empty() && waiting.empty() && details.empty() && unread.empty()))
     return;
   // The note's width depends on the count, and the count on what the note
   // covers: widen until they agree. Both only grow, so this ends.
   std::string_view note;
   int hidden = frame.hidden_labels;
   for (;;) {
-    const int width = static_cast<int>(unread.size() + waiting.size() + clock.size() + note.size());
+    const int width = static_cast<int>(unread.size() + details.size() + waiting.size() + clock.size() + note.size());
     hidden = frame.hidden_labels + covered_labels(frame, frame.columns - width, notes.covered_at_left);
     const std::string_view wanted = show_hidden && hidden > 0 ? note_text(hidden, note_bytes) : std::string_view();
     if (wanted.size() == note.size()) {
@@ -89,10 +90,14 @@ void put_last_row_notes(Frame& frame, const LastRowNotes& notes) {
   const int clock_column = note_column - static_cast<int>(clock.size());
   waiting = right_part(waiting, clock_column);
   const int waiting_column = clock_column - static_cast<int>(waiting.size());
-  unread = right_part(unread, waiting_column);
+  details = right_part(details, waiting_column);
+  const int details_column = waiting_column - static_cast<int>(details.size());
+  unread = right_part(unread, details_column);
   if (!unread.empty())
-    frame.labels.push_back({last, waiting_column - static_cast<int>(unread.size()), keep_text(frame, unread),
+    frame.labels.push_back({last, details_column - static_cast<int>(unread.size()), keep_text(frame, unread),
                             ALARM_ROLE, true, LabelForm::PLAIN});
+  if (!details.empty())
+    frame.labels.push_back({last, details_column, keep_text(frame, details), TEXT_ROLE, false, LabelForm::PLAIN});
   if (!waiting.empty())
     frame.labels.push_back({last, waiting_column, keep_text(frame, waiting), TEXT_ROLE, false, LabelForm::PLAIN});
   if (!clock.empty())

@@ -205,7 +205,7 @@ void lay_out_report(const Report& report, ReportWriter& writer) {
   const ReportDetails& details = report.details;
   const bool with_details = details.items.size() == report.items.size() && (details.ages || details.output ||
                                                                             !details.items.empty());
-  if (with_details && details.texts) frame.kept_texts.push_back(details.texts);
+  if (with_details && details.owner) frame.kept_texts.push_back(details.owner);
   for (std::size_t i = 0; i < report.items.size(); ++i) {
     const ReportItem& item = report.items[i];
     const std::size_t before = frame.labels.size();

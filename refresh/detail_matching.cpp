@@ -1,9 +1,9 @@
 #include "refresh/detail_matching.h"
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "common/keyed_hash.h"
 #include "config/config_file.h"
@@ -12,28 +12,68 @@ namespace {
 
 // The CGI's word for a name it could not write.
 constexpr std::string_view NULL_NAME = "(null)";
-constexpr std::int32_t SHARED = -1;  // two entries carry these names: neither is taken
 
-// Entries by their names (a host's with no service), views into the
-// entries, hashed under the process's random key: the server cannot choose
-// names that fall together.
+// Entries by their names (a host's with no service), in a flat table of
+// slots hashed under the process's random key: the server cannot choose
+// names that fall together. A host's name is hashed once for all its
+// services, in the answer as in the list.
+std::uint64_t names_hash(std::uint64_t host_hash, std::string_view service) {
+  return service.empty() ? host_hash : host_hash ^ (keyed_hash(service) * 0x9E3779B97F4A7C15u);
+}
+
 using Names = std::pair<std::string_view, std::string_view>;
 struct NamesHash {
   std::size_t operator()(const Names& names) const {
-    const std::uint64_t host = keyed_hash(names.first);
-    return static_cast<std::size_t>(names.second.empty() ? host : host ^ (keyed_hash(names.second) * 0x9E3779B97F4A7C15u));
+    return static_cast<std::size_t>(names_hash(keyed_hash(names.first), names.second));
   }
 };
-using EntryIndex = std::unordered_map<Names, std::int32_t, NamesHash>;
+
+struct EntryIndex {
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::int32_t entry = -1;  // below 0: empty
+    bool shared = false;      // two entries carry these names: neither is taken
+  };
+  const JsonList* list = nullptr;
+  std::vector<Slot> slots;  // a power of two, at most half full
+};
+
+// Where the names' slot is, or the empty one where they would go.
+std::size_t slot_of(const EntryIndex& index, std::uint64_t hash, const Names& names) {
+  const std::size_t mask = index.slots.size() - 1;
+  for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+    const EntryIndex::Slot& slot = index.slots[at];
+    if (slot.entry < 0) return at;
+    const JsonProblem& entry = index.list->entries[static_cast<std::size_t>(slot.entry)];
+    if (slot.hash == hash && entry.host == names.first && entry.service == names.second) return at;
+  }
+}
+
+const EntryIndex::Slot* find_entry(const EntryIndex& index, std::uint64_t hash, const Names& names) {
+  if (index.slots.empty()) return nullptr;
+  const EntryIndex::Slot& slot = index.slots[slot_of(index, hash, names)];
+  return slot.entry < 0 ? nullptr : &slot;
+}
 
 EntryIndex index_of(const JsonList& list, bool services) {
   EntryIndex index;
-  index.reserve(list.entries.size());
+  index.list = &list;
+  std::size_t size = 16;
+  while (size < 2 * list.entries.size()) size *= 2;
+  index.slots.resize(size);
+  std::string_view host;
+  std::uint64_t host_hash = 0;
   for (std::size_t i = 0; i < list.entries.size(); ++i) {
     const JsonProblem& entry = list.entries[i];
     if (entry.host == NULL_NAME || (services && entry.service == NULL_NAME)) continue;
-    const auto [at, fresh] = index.try_emplace(Names(entry.host, entry.service), static_cast<std::int32_t>(i));
-    if (!fresh) at->second = SHARED;
+    if (i == 0 || entry.host != host) host_hash = keyed_hash(host = entry.host);
+    const std::uint64_t hash = names_hash(host_hash, entry.service);
+    EntryIndex::Slot& slot = index.slots[slot_of(index, hash, Names(entry.host, entry.service))];
+    if (slot.entry >= 0) {
+      slot.shared = true;
+      continue;
+    }
+    slot = {hash, static_cast<std::int32_t>(i), false};
   }
   return index;
 }
@@ -42,10 +82,9 @@ bool is_host_problem(ReportItemKind kind) {
   return kind == ReportItemKind::DOWN_HOST || kind == ReportItemKind::UNREACHABLE_HOST;
 }
 
-const char* why_unmatched(const Names& key, const EntryIndex& index, bool answered) {
+std::string_view why_unmatched(const EntryIndex::Slot* found, bool answered) {
   if (!answered) return "the JSON status gave no usable answer";
-  const auto found = index.find(key);
-  if (found == index.end()) return "no entry of that name in the JSON status (a name outside ASCII is written (null))";
+  if (!found) return "no entry of that name in the JSON status (a name outside ASCII is written (null))";
   return "two entries of the JSON status carry that name";
 }
 
@@ -107,11 +146,11 @@ bool maybe_null(const NullEntries& nulls, std::string_view host, const ReportIte
 
 // Takes the items not kept out of the report, and host labels left heading
 // nothing.
-void keep_only(Report& report, const std::vector<bool>& soft) {
+void keep_only(Report& report, const std::vector<bool>& kept) {
   std::vector<ReportItem> items;
   std::vector<ItemDetail> details;
   for (std::size_t i = 0; i < report.items.size(); ++i) {
-    if (!soft[i]) continue;
+    if (!kept[i]) continue;
     items.push_back(report.items[i]);
     details.push_back(report.details.items[i]);
   }
@@ -125,12 +164,63 @@ void keep_only(Report& report, const std::vector<bool>& soft) {
   }
 }
 
+// What the group's answers say of a problem the list names.
+struct GroupView {
+  bool grouped = false;  // a group is set and its answers came
+  NullEntries null_hosts, null_services;
+  // A service group's hosts: those with a service in it, whatever its
+  // state; with one written (null), any host may be one.
+  bool by_members = false, null_member = false;
+  std::unordered_map<Names, bool, NamesHash> member_hosts;
+};
+
+GroupView group_view(const StatusDetails& details, const Settings& settings) {
+  GroupView view;
+  view.grouped = settings.grouped() && details.ok();
+  if (!view.grouped) return view;
+  view.null_hosts = null_entries(details.hosts, false);
+  view.null_services = null_entries(details.services, true);
+  view.by_members = details.members.has_value();
+  if (view.by_members)
+    for (const JsonProblem& entry : details.members->entries) view.member_hosts.emplace(Names(entry.host, {}), true);
+  view.null_member = view.member_hosts.contains(Names(NULL_NAME, {}));
+  return view;
+}
+
+// Whether the group keeps an unmatched problem out; says why on problem.
+bool outside_group(const GroupView& group, const EntryIndex::Slot* found, std::string_view host, const ReportItem& item,
+                   DetailedProblem& problem) {
+  if (!group.grouped) return false;
+  const bool service = item.kind == ReportItemKind::SERVICE;
+  problem.maybe_in_group = maybe_null(service ? group.null_services : group.null_hosts, host, item, service);
+  problem.outside_group = !problem.maybe_in_group && !found;
+  if (problem.outside_group) problem.why = "not in the group's answer";
+  return problem.outside_group;
+}
+
+// The entry's details on the item's row.
+ItemDetail detail_of(const JsonList& list, const JsonProblem& entry) {
+  ItemDetail detail;
+  if (list.query_time_ms && entry.last_change_ms > 0) {
+    const std::int64_t age_ms = *list.query_time_ms - entry.last_change_ms;
+    detail.age_seconds = age_ms < 0 ? 0 : age_ms / 1000;
+  }
+  if (entry.soft) {
+    detail.attempt = static_cast<unsigned char>(entry.attempt);
+    detail.max_attempts = static_cast<unsigned char>(entry.max_attempts);
+  }
+  detail.output = entry.output;
+  return detail;
+}
+
 }  // namespace
+
+std::string DetailedProblem::name() const {
+  return service.empty() ? std::string(host) : std::string(host) + "/" + std::string(service);
+}
 
 std::vector<DetailedProblem> add_details(Report& report, const StatusDetails& details, const Settings& settings,
                                          bool unread_alarm) {
-  std::vector<DetailedProblem> told;
-  std::vector<std::size_t> told_item;  // the item each told problem is
   ReportDetails& shown = report.details;
   shown.ages = settings.ages;
   shown.output = settings.output;
@@ -139,74 +229,46 @@ std::vector<DetailedProblem> add_details(Report& report, const StatusDetails& de
   const bool answered = details.ok();
   const EntryIndex hosts = answered ? index_of(details.hosts, false) : EntryIndex();
   const EntryIndex services = answered ? index_of(details.services, true) : EntryIndex();
-  std::vector<bool> soft(report.items.size(), false);
-  std::vector<bool> outside(report.items.size(), false);
-  const bool grouped = settings.grouped() && answered;
-  const NullEntries null_hosts = grouped ? null_entries(details.hosts, false) : NullEntries();
-  const NullEntries null_services = grouped ? null_entries(details.services, true) : NullEntries();
-  // A service group's hosts: those with a service in it, whatever its state.
-  std::unordered_map<Names, bool, NamesHash> member_hosts;
-  const bool by_members = grouped && details.members;
-  if (by_members)
-    for (const JsonProblem& entry : details.members->entries) member_hosts.emplace(Names(entry.host, {}), true);
-  const bool null_member = member_hosts.contains(Names(NULL_NAME, {}));
-  // Where each matched item's output starts in texts; views are set once
-  // texts has stopped growing.
-  auto texts = std::make_shared<std::string>();
-  std::vector<std::pair<std::size_t, std::size_t>> output_at(report.items.size(), {0, 0});
+  const GroupView group = group_view(details, settings);
+  std::vector<DetailedProblem> told;
+  told.reserve(report.items.size());
+  std::vector<bool> kept(report.items.size(), true);
   std::string_view host;
+  std::uint64_t host_hash = 0;
   for (std::size_t i = 0; i < report.items.size(); ++i) {
     const ReportItem& item = report.items[i];
     if (item.kind == ReportItemKind::HOST) {
-      host = item.name;
+      host_hash = keyed_hash(host = item.name);
       continue;
     }
     const bool service = item.kind == ReportItemKind::SERVICE;
-    const Names key = service ? Names(host, item.name) : Names(item.name, {});
-    const EntryIndex& index = service ? services : hosts;
-    const auto found = answered ? index.find(key) : index.end();
     DetailedProblem& problem = told.emplace_back();
-    told_item.push_back(i);
-    problem.name = service ? std::string(host) + "/" + std::string(item.name) : std::string(item.name);
-    if (grouped && !service && by_members && !null_member && !member_hosts.contains(Names(item.name, {}))) {
-      outside[i] = problem.outside_group = true;
+    problem.host = service ? host : item.name;
+    problem.service = service ? item.name : std::string_view();
+    if (group.grouped && !service && group.by_members && !group.null_member &&
+        !group.member_hosts.contains(Names(item.name, {}))) {
+      kept[i] = false;
+      problem.outside_group = true;
       problem.why = "no service of it in the service group";
       continue;
     }
-    if (found == index.end() || found->second == SHARED) {
-      problem.why = why_unmatched(key, index, answered);
-      if (grouped) {
-        problem.maybe_in_group = maybe_null(service ? null_services : null_hosts, host, item, service);
-        outside[i] = problem.outside_group = !problem.maybe_in_group && found == index.end();
-        if (problem.outside_group) problem.why = "not in the group's answer";
-      }
+    const Names key(problem.host, problem.service);
+    const std::uint64_t hash = service ? names_hash(host_hash, item.name) : keyed_hash(item.name);
+    const EntryIndex::Slot* found = answered ? find_entry(service ? services : hosts, hash, key) : nullptr;
+    if (!found || found->shared) {
+      problem.why = why_unmatched(found, answered);
+      kept[i] = !outside_group(group, found, host, item, problem);
       continue;
     }
-    problem.matched = true;
     const JsonList& list = service ? details.services : details.hosts;
-    const JsonProblem& entry = list.entries[static_cast<std::size_t>(found->second)];
-    ItemDetail& detail = shown.items[i];
-    if (list.query_time_ms && entry.last_change_ms > 0) {
-      const std::int64_t age_ms = *list.query_time_ms - entry.last_change_ms;
-      detail.age_seconds = age_ms < 0 ? 0 : age_ms / 1000;
-    }
-    if (entry.soft) {
-      soft[i] = true;
-      problem.soft = true;
-      problem.hidden = settings.soft_hide;
-      detail.attempt = static_cast<unsigned char>(entry.attempt);
-      detail.max_attempts = static_cast<unsigned char>(entry.max_attempts);
-    }
-    output_at[i] = {texts->size(), entry.output.size()};
-    texts->append(entry.output);
+    const JsonProblem& entry = list.entries[static_cast<std::size_t>(found->entry)];
+    problem.matched = true;
+    problem.detail = shown.items[i] = detail_of(list, entry);
+    problem.soft = entry.soft;
+    problem.hidden = entry.soft && settings.soft_hide;
+    kept[i] = !problem.hidden;
   }
-  for (std::size_t i = 0; i < report.items.size(); ++i)
-    shown.items[i].output = std::string_view(*texts).substr(output_at[i].first, output_at[i].second);
-  shown.texts = std::move(texts);
-  for (std::size_t t = 0; t < told.size(); ++t) told[t].detail = shown.items[told_item[t]];
-  std::vector<bool> kept(report.items.size(), true);
-  for (std::size_t i = 0; i < kept.size(); ++i) kept[i] = !outside[i] && !(settings.soft_hide && soft[i]);
-  if ((settings.soft_hide || grouped) && answered) {
+  if ((settings.soft_hide || group.grouped) && answered) {
     keep_only(report, kept);
     bool alarm = unread_alarm;
     for (const ReportItem& item : report.items) alarm = alarm || is_host_problem(item.kind);

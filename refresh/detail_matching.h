@@ -5,6 +5,7 @@
 // character outside ASCII) or that two entries share gives no details: its
 // problem is still drawn, from the list, its age unknown.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fetch/status_details.h"
@@ -12,20 +13,25 @@
 
 struct Settings;
 
-// A problem of the list as the JSON status told of it, for orvek -t.
+// A problem of the list as the JSON status told of it, for orvek -t. The
+// names are views into the list's page.
 struct DetailedProblem {
-  std::string name;   // "host" or "host/service", as the list names it
+  std::string_view host;
+  std::string_view service;  // empty for a host
   bool matched = false;
-  std::string why;    // unmatched: why
-  ItemDetail detail;  // its output a view into the report's details
+  std::string_view why;      // unmatched: why
+  ItemDetail detail;         // its output a view into the details
   bool soft = false;
   bool hidden = false;  // soft hide took it out
   bool outside_group = false;  // not of the section's group: not drawn
   bool maybe_in_group = false;  // drawn as it may be an entry the CGI wrote as (null)
+  // "host" or "host/service", as the list names it.
+  std::string name() const;
 };
 
 // Gives report.details one entry for each item (ages, attempts, outputs from
-// details, when it was read whole), then with soft hide takes the SOFT
+// details, when it was read whole; the outputs are views into details, which
+// must outlive them: report.details.owner may keep them), then with soft hide takes the SOFT
 // problems out (a host label left with no service under it goes too) and
 // decides the alarm again. With a group set, only the problems the group's
 // answers hold stay (by exact names, or an entry written "(null)" that may

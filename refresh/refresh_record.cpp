@@ -32,7 +32,7 @@ Answer read_answer(const ReceiveBuffer& body, bool newcgi, StopFlag stop) {
 
 RefreshRecord read_once(Credentials credentials, FetchResult transfer, const ReceiveBuffer& body,
                         const ExcludeList& excludes, bool newcgi, StopFlag stop) {
-  RefreshRecord record{std::move(credentials), std::move(transfer), {}, std::nullopt, {}, std::nullopt, {}};
+  RefreshRecord record{std::move(credentials), std::move(transfer), {}, std::nullopt, {}, nullptr, {}, std::nullopt};
   if (!record.transfer.ok()) return record;
   Answer& answer = record.answer;
   answer = read_answer(body, newcgi, stop);
@@ -106,9 +106,12 @@ std::string details_failure(const StatusDetails& details, const Settings& settin
 void take_details(RefreshRecord& record, StatusDetails details, const Settings& settings) {
   bool unread_alarm = false;
   for (const UnreadRow& row : record.answer.unread) unread_alarm = unread_alarm || (row.tokens & (TOKEN_DWN | TOKEN_UNR));
-  record.detailed = add_details(record.outcome.report, details, settings, unread_alarm);
-  if (!details.ok()) {
-    const std::string problem = details_failure(details, settings);
+  // The report's outputs point into the answers, kept as long as either.
+  auto kept = std::make_shared<const StatusDetails>(std::move(details));
+  record.detailed = add_details(record.outcome.report, *kept, settings, unread_alarm);
+  record.outcome.report.details.owner = kept;
+  if (!kept->ok()) {
+    const std::string problem = details_failure(*kept, settings);
     record.outcome.details_problem = problem;
     // A group's screen without its group's answer would show the whole
     // list, or calm: neither is that team's picture.
@@ -117,7 +120,7 @@ void take_details(RefreshRecord& record, StatusDetails details, const Settings& 
       record.outcome.reason = problem;
     }
   }
-  record.details = std::move(details);
+  record.details = std::move(kept);
 }
 
 void decide_page_kind(RefreshRecord& record, const ReceiveBuffer& body) {
@@ -139,6 +142,9 @@ RefreshRecord refresh(const RefreshRequest& request) {
     // refused or dropped the list says no more to the JSON CGI.
     if (!record.outcome.banner && settings.wants_details())
       take_details(record, fetch_status_details(settings, record.credentials, stop, request.deadline), settings);
+    if (request.explain && record.details && !settings.hostgroup.empty() && !stop_asked(stop))
+      record.group_hosts = fetch_data_age(settings, record.credentials, grouped_url(settings.data_age_url, settings.hostgroup, {}),
+                                          stop, request.deadline);
     // A group's screen of a user who may see no host would be calm for
     // nothing: asked here unless maxage asks below.
     if (!record.outcome.banner && settings.grouped() && !settings.max_age && !stop_asked(stop)) {

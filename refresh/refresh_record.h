@@ -3,6 +3,7 @@
 // age's answer and what the screen shows. The refresh cycle paints it;
 // orvek -t prints it. Nothing in it is fetched or decided twice.
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,8 +49,10 @@ struct RefreshRecord {
   // Asked for with ages, output or soft hide when the list would be drawn:
   // the JSON status's answers, and each problem of the list with what it
   // took from them.
-  std::optional<StatusDetails> details;
+  std::shared_ptr<const StatusDetails> details;
   std::vector<DetailedProblem> detailed;
+  // For orvek -t with a host group: the group's own host count.
+  std::optional<DataAgeFetch> group_hosts;
 };
 
 // Takes the JSON status's details into the record's report (drawn or not,

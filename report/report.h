@@ -41,7 +41,7 @@ struct ItemDetail {
   std::int64_t age_seconds = -1;  // time in its state; below 0: unknown ("?")
   unsigned char attempt = 0;      // a SOFT problem's attempt and its most (0: HARD, or not told)
   unsigned char max_attempts = 0;
-  std::string_view output;        // the check's output, first line, as sent; a view into texts
+  std::string_view output;        // the check's output, first line, as sent; a view into what owner keeps
 };
 
 // The details the screen shows beside the list's items, when asked for.
@@ -50,7 +50,7 @@ struct ReportDetails {
   bool output = false;  // the check's output after the name
   std::int64_t fresh_seconds = 15 * 60;  // ages under this stand out
   std::vector<ItemDetail> items;  // one for each of the report's items, in order; empty: none asked
-  std::shared_ptr<const std::string> texts;  // the outputs the items point into
+  std::shared_ptr<const void> owner;  // keeps what the outputs point into
 };
 
 struct Report {

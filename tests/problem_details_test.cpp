@@ -140,10 +140,10 @@ TEST(DetailMatching, ExactNamesOnlyAndNeverANullEntry) {
                                       {"wéb2/HTTP", false, -1, ""}};
   ASSERT_EQ(told.size(), expected.size());
   for (std::size_t i = 0; i < told.size(); ++i) {
-    EXPECT_EQ(told[i].name, expected[i].name);
-    EXPECT_EQ(told[i].matched, expected[i].matched) << told[i].name;
-    EXPECT_EQ(told[i].detail.age_seconds, expected[i].age) << told[i].name;
-    EXPECT_EQ(told[i].detail.output, expected[i].output) << told[i].name;
+    EXPECT_EQ(told[i].name(), expected[i].name);
+    EXPECT_EQ(told[i].matched, expected[i].matched) << told[i].name();
+    EXPECT_EQ(told[i].detail.age_seconds, expected[i].age) << told[i].name();
+    EXPECT_EQ(told[i].detail.output, expected[i].output) << told[i].name();
   }
   EXPECT_EQ(report.items.size(), 10u);  // the list decides what is drawn
   ASSERT_EQ(report.details.items.size(), report.items.size());

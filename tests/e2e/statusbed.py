@@ -321,7 +321,22 @@ DATA_AGE_CGI = textwrap.dedent(
         "type_text": "Success",
         "message": "",
     }
-    if query == "hostcount":
+    asked = parse_qs(os.environ.get("QUERY_STRING", ""))
+    if query == "hostcount" and "hostgroup" in asked:
+        # A host group's hosts, counted as up: the group's size.
+        try:
+            with open(DETAILS) as f:
+                groups = json.load(f).get("hostgroups", {})
+        except (OSError, ValueError):
+            groups = {}
+        group = asked["hostgroup"][0]
+        if group in groups:
+            data = {"count": {"up": len(groups[group]), "down": 0, "unreachable": 0, "pending": 0}}
+        else:
+            result.update(type_code=6, type_text="Option Value Invalid",
+                          message="The hostgroup '%%s' could not be found." %% group)
+            data = {}
+    elif query == "hostcount":
         hosts = control.get("hosts", {})
         up, down, unreachable, pending = hosts.get(user, hosts.get("*", [5, 1, 0, 0]))
         data = {"count": {"up": up, "down": down, "unreachable": unreachable, "pending": pending}}
@@ -357,7 +372,6 @@ DATA_AGE_CGI = textwrap.dedent(
         def members(pairs):
             return "{" + ",".join(json.dumps(key) + ":" + value for key, value in pairs) + "}"
 
-        asked = parse_qs(os.environ.get("QUERY_STRING", ""))
         hostgroup = asked.get("hostgroup", [None])[0]
         servicegroup = asked.get("servicegroup", [None])[0]
         hostgroups = details.get("hostgroups", {})

@@ -99,6 +99,20 @@ class ProblemDetailsTest(E2ETestCase):
             " JSON status: the answer is no JSON, %s" % screen.line(23).rstrip()[-8:]) and
             screen.line(1).rstrip().endswith("?"), what="the reason beside the clock")
 
+    def test_the_reason_names_its_server_with_several(self):
+        # Each section's report is drawn; the one whose JSON answer is cut
+        # says so, by its name, beside the clock.
+        bed = self.bed()
+        bed.set_page(status_page([("critical", "web1", "Load")]))
+        bed.set_status_details(services=SERVICES, cut=True)
+        conf = self.folder() + "/orvek.conf"
+        with open(conf, "w") as f:
+            f.write("server %s\nnewcgi true\n\n[server plain]\n\n[server timed]\nages yes\n" % bed.base_url)
+        terminal = self.run_orvek("-c", conf, "-s", "1", "-u")
+        terminal.wait_for(lambda screen: screen.line(23).rstrip().endswith(
+            " timed: JSON status: the answer is no JSON, %s" % screen.line(23).rstrip()[-8:]),
+            what="the timed section's reason beside the clock")
+
     def test_soft_hide(self):
         bed = self.bed()
         bed.set_page(status_page([("down", "db1"), ("critical", "web1", "Load"), ("warning", "web1", "Disk")]))
