@@ -7,7 +7,7 @@
 
 struct Frame;
 
-// Defines pairs 1 to 7 from the colour roles.
+// Defines pairs 1 to PAIR_COUNT from the colour roles (layout/colour_roles.h).
 void set_palette();
 
 // The background, then every label in its role's pair and weight, each cut

@@ -31,8 +31,9 @@ import subprocess
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-LIMIT = 3510720
+sys.dont_write_bytecode = True  # nothing left behind in the source tree
+from page_parts import hostile_page, typical_page, write_page  # noqa: E402
+
 TYPICAL = "max-postfield"
 SHAPES = ["extra-pairs", "open-quotes", "open-rows", "many-down", "cell-tangle",
           "long-down-same", "long-down", "nested-keys", "one-row"]
@@ -47,18 +48,11 @@ NEWCGI |= {"thue-morse", "growing-hosts"}
 
 def make_pages(folder):
     pages = {}
-    path = os.path.join(folder, TYPICAL + ".wml")
-    if not os.path.exists(path):
-        subprocess.run([sys.executable, os.path.join(HERE, "make_page.py"), "--target-bytes", str(LIMIT),
-                        "--services", "5", "--down", "0.1", "--form", "postfield", "--seed", "1", "-o", path],
-                       check=True, stderr=subprocess.DEVNULL)
-    pages[TYPICAL] = path
-    for shape in SHAPES:
-        path = os.path.join(folder, shape + ".wml")
+    for name in [TYPICAL] + SHAPES:
+        path = os.path.join(folder, name + ".wml")
         if not os.path.exists(path):
-            subprocess.run([sys.executable, os.path.join(HERE, "make_hostile_page.py"), "--shape", shape,
-                            "-o", path], check=True, stderr=subprocess.DEVNULL)
-        pages[shape] = path
+            write_page(path, typical_page() if name == TYPICAL else hostile_page(name))
+        pages[name] = path
     return pages
 
 

@@ -18,14 +18,14 @@ import random
 import re
 import sys
 
-import make_page
+sys.dont_write_bytecode = True  # nothing left behind in the source tree
+import make_page  # noqa: E402
+from page_parts import postfield_values  # noqa: E402
 
 EXCLUDE_READ_LIMIT = 4 << 20
 OTHER_CHECKS = ("Printer Toner", "UPS Battery", "Fan Speed", "Link State", "VPN Tunnel", "Cron",
                 "Log Errors", "Queue Depth", "Heap Usage", "GC Pauses", "Certificate", "Inode Usage",
                 "Power Supply", "Uptime", "Packet Loss", "Latency", "Open Files", "Threads")
-HOST_FIELD = re.compile(r"<postfield name='host' value='([^']*)'/>")
-SERVICE_FIELD = re.compile(r"<postfield name='service' value='([^']*)'/>")
 SERVICE_CELL = re.compile(r"CLASS='([^']*)'><A HREF='extinfo")
 
 
@@ -33,8 +33,8 @@ def page_names(path):
     """The host and service names found on a page, each kind in page order."""
     with open(path, encoding="ascii", errors="replace") as page:
         text = page.read()
-    hosts = list(dict.fromkeys(HOST_FIELD.findall(text)))
-    services = list(dict.fromkeys(SERVICE_FIELD.findall(text) + SERVICE_CELL.findall(text)))
+    hosts = list(dict.fromkeys(postfield_values(text, "host")))
+    services = list(dict.fromkeys(postfield_values(text, "service") + SERVICE_CELL.findall(text)))
     return hosts, services
 
 

@@ -58,7 +58,8 @@ import argparse
 import random
 import sys
 
-LIMIT = 3510720
+sys.dont_write_bytecode = True  # nothing left behind in the source tree
+from page_parts import CORE, PAGE_LIMIT, cell_line, cgi_row, host_anchor, service_anchor  # noqa: E402
 
 HEADER = (
     '<?xml version="1.0"?>\n'
@@ -76,14 +77,11 @@ def safe_name(rng, length):
 
 
 def down_line(host):
-    return (f"<anchor>DWN <go href='statuswml.cgi?style=hostinfo' method='post'>"
-            f"<postfield name='host' value='{host}'/></go>x</anchor><br/>\n")
+    return host_anchor("DWN", host, "x")
 
 
 def service_line(host, service, extra=""):
-    return (f"<anchor>WRN <go href='statuswml.cgi?style=serviceinfo' method='post'>"
-            f"<postfield name='host' value='{host}'/><postfield name='service' value='{service}'/>"
-            f"{extra}</go>x</anchor><br/>\n")
+    return service_anchor("WRN", host, service, "x", extra=extra)
 
 
 def long_down(rng, same):
@@ -113,7 +111,7 @@ def nested_keys(rng):
     while True:
         line = service_line(host, "Load")
         # Each host once per line, the longest last, so the page fills up.
-        if used + len(line) * 3 > LIMIT:
+        if used + len(line) * 3 > PAGE_LIMIT:
             break
         for _ in range(3):
             lines.append(line)
@@ -144,12 +142,7 @@ def many_down(rng):
 
 def cell_tangle(rng):
     tangle = "'>&service=</A></TD>" * 60
-    lines = []
-    for k in range(2400):
-        lines.append(f"<postfield name='host' value='host{k}'/><postfield name='type' value='2'/>"
-                     f"<TD ALIGN=LEFT valign=center CLASS='Load'><A HREF='extinfo.cgi?type=2&host=host{k}"
-                     f"&service=Load'>{tangle}Load</A></TD><TD>WRN</TD>\n")
-    return lines
+    return [cell_line("WRN", f"host{k}", "Load", tangle + "Load") for k in range(2400)]
 
 
 def thue_morse_block(order, first, second):
@@ -171,7 +164,7 @@ def thue_morse(rng):
     used = len(HEADER) + len(FOOTER) + sum(map(len, services)) + len(down_line(""))
     # Every window of the hosts' length at a block boundary compares with
     # every host, over the six blocks alike at least.
-    down = blocks[0].upper() * ((LIMIT - used) // len(blocks[0]))
+    down = blocks[0].upper() * ((PAGE_LIMIT - used) // len(blocks[0]))
     return [down_line(down)] + services
 
 
@@ -184,7 +177,7 @@ def growing_hosts(rng):
         host_bytes = k * (k + 1) // 2
         down = 8 * host_bytes // (k - 8)
         used = base + down + sum(len(service_line("", "Load")) + n for n in range(1, k + 1))
-        if used > LIMIT:
+        if used > PAGE_LIMIT:
             break
         best = (k, down)
     k, length = best
@@ -201,11 +194,8 @@ def growing_hosts(rng):
     return lines
 
 
-CORE = "<go href='statuswml.cgi' method='post'><postfield name='host' value='"
-
-
 def one_row(rng):
-    budget = LIMIT - len(HEADER) - len(FOOTER) - 1
+    budget = PAGE_LIMIT - len(HEADER) - len(FOOTER) - 1
     service_piece = "'>CRI" + CORE + "a"
     host_piece = "'/><postfield name='service' value='" + "'/></go></anchor></td><td>/"
     fixed = len(f"<tr><td><anchor title=''>CRI{CORE}'/><postfield name='service' value=''/>"
@@ -223,17 +213,9 @@ def one_row(rng):
 MEETING = "</td></tr><tr><td><anchor title='"
 
 
-def cgi_row(token, host, service=None):
-    title = host if service is None else service
-    service_part = "" if service is None else f"<postfield name='service' value='{service}'/>"
-    names = host if service is None else f"{host}/{service}"
-    return (f"<tr><td><anchor title='{title}'>{token}{CORE}{host}'/>{service_part}</go></anchor></td>"
-            f"<td>{names}</td></tr>")
-
-
 def joined_line(rows):
     """Rows on one line until the page is full, every other pair across a break."""
-    budget = LIMIT - len(HEADER) - len(FOOTER) - 1
+    budget = PAGE_LIMIT - len(HEADER) - len(FOOTER) - 1
     parts, used = [], 0
     for k, text in enumerate(rows):
         piece = ("<br/>" if k % 2 else "") + text
@@ -294,7 +276,7 @@ def main(argv=None):
     # fetch accepts.
     page, used = [HEADER], len(HEADER) + len(FOOTER)
     for line in lines:
-        if used + len(line) > LIMIT:
+        if used + len(line) > PAGE_LIMIT:
             break
         page.append(line)
         used += len(line)

@@ -18,7 +18,8 @@ import argparse
 import random
 import sys
 
-TOKENS = ("wrn", "cri", "unk", "dwn", "unr")
+sys.dont_write_bytecode = True  # nothing left behind in the source tree
+from page_parts import TOKENS, cell_line, cgi_row, host_anchor, service_anchor  # noqa: E402
 SERVICE_STATES = (("WRN", 0.5), ("CRI", 0.35), ("UNK", 0.15))
 
 HEADER = (
@@ -121,37 +122,23 @@ def duration(rng):
 
 
 def host_line(rng, host, token):
-    # The host postfield is the last "'/>" of the line, so the host field is
-    # exactly the host's name.
-    return (f"<anchor>{token} <go href='statuswml.cgi?style=hostinfo' method='post'>"
-            f"<postfield name='host' value='{host}'/></go>{host}</anchor> {duration(rng)}<br/>\n")
+    return host_anchor(token, host, host, f" {duration(rng)}")
 
 
 def row(host, token, service=None):
-    """A problem as the status CGI writes it in rows (--form rows): the token
-    in the first cell, the names in postfield elements and the last cell."""
-    service_part = "" if service is None else f"<postfield name='service' value='{service}'/>"
-    names = host if service is None else f"{host}/{service}"
-    title = host if service is None else service
-    return (f"<tr><td><anchor title='{title}'>{token}<go href='statuswml.cgi' method='post'>"
-            f"<postfield name='host' value='{host}'/>{service_part}</go></anchor></td><td>{names}</td></tr>\n")
+    """A problem as the status CGI writes it in rows (--form rows)."""
+    return cgi_row(token, host, service) + "\n"
 
 
 def service_line(rng, host, service, token, form):
     if form == "rows":
         return row(host, token, service)
     if form == "postfield":
-        # Host postfield directly followed by the service postfield, which is
-        # the last "'/>" of the line.
-        return (f"<anchor>{token} <go href='statuswml.cgi?style=serviceinfo' method='post'>"
-                f"<postfield name='host' value='{host}'/><postfield name='service' value='{service}'/>"
-                f"</go>{service}</anchor> {duration(rng)}<br/>\n")
-    # Table-cell form: the host postfield is followed by one more postfield
-    # (the last "'/><postfield" of the line), and the service sits in the
-    # extinfo cell, its CLASS value being what is shown.
-    link_service = service.replace(" ", "+")
-    return (f"<postfield name='host' value='{host}'/><postfield name='type' value='2'/><TD ALIGN=LEFT valign=center CLASS='{service}'><A HREF='extinfo.cgi?"
-            f"type=2&host={host}&service={link_service}'>{service}</A></TD><TD>{token}</TD>\n")
+        # The service postfield is the last "'/>" of the line.
+        return service_anchor(token, host, service, service, f" {duration(rng)}")
+    # The host postfield is followed by one more postfield: the last
+    # "'/><postfield" of the line.
+    return cell_line(token, host, service)
 
 
 def pick_state(rng):

@@ -14,8 +14,10 @@ import json
 import re
 import sys
 
+sys.dont_write_bytecode = True  # nothing left behind in the source tree
+from page_parts import postfield_values  # noqa: E402
+
 TOKEN = re.compile(r"\b(DWN|UNR|WRN|CRI|UNK)\b")
-VALUE = re.compile(r"<postfield name='(host|service)' value='([^']*)'/>")
 HOST_STATUS = {"DWN": 4, "UNR": 8}
 SERVICE_STATUS = {"WRN": 4, "UNK": 8, "CRI": 16}
 QUERY_TIME = 1760000000000
@@ -54,7 +56,8 @@ def main(argv):
     seed = 0
     for line in page.splitlines():
         token = TOKEN.search(line)
-        values = dict(VALUE.findall(line))
+        # The last element of each name, where a line has several.
+        values = {name: found[-1] for name in ("host", "service") if (found := postfield_values(line, name))}
         if not token or "host" not in values:
             continue
         seed += 1

@@ -28,6 +28,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
+from page_parts import pages_served  # noqa: E402
 from statusbed import StatusBed, status_page  # noqa: E402
 from support import memory_kib, started_pid, wait_until, write_config  # noqa: E402
 from terminal import Terminal  # noqa: E402
@@ -55,15 +56,6 @@ FILES = [
     ("4 MiB of 3-byte lines, one word", lambda: b"abc\n" * (LIMIT // 4)),
     ("4 MiB of 3-byte lines, distinct", distinct_words),
 ]
-
-
-def pages_served(bed):
-    """Answers the bed has sent whole (lighttpd's access log)."""
-    try:
-        with open(os.path.join(bed.dir, "access.log")) as f:
-            return sum(1 for line in f if line.endswith("\n"))
-    except OSError:
-        return 0
 
 
 def memory(binary, conf, exclude, folder, bed):

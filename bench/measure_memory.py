@@ -17,7 +17,6 @@ its pid.
 
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -26,33 +25,22 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
+from page_parts import TYPICAL_PAGE, pages_served, write_page  # noqa: E402
 from statusbed import PYTHON, StatusBed  # noqa: E402
-from support import BANNER, RECEIVE_LIMIT, memory_kib, started_pid, wait_until, write_config  # noqa: E402
+from support import BANNER, memory_kib, started_pid, wait_until, write_config  # noqa: E402
 from terminal import Terminal  # noqa: E402
 
 NAME = "measure_memory"
-DEFAULT_PAGE = "--target-bytes %d --services 5 --down 0.1 --form postfield" % RECEIVE_LIMIT
+DEFAULT_PAGE = " ".join(TYPICAL_PAGE)
 
 
 def make_page(folder):
     """The page as bytes, and make_page's summary ("bytes=... hosts=...")."""
     path = os.path.join(folder, "page.wml")
     options = os.environ.get("PAGE_OPTIONS") or DEFAULT_PAGE
-    made = subprocess.run([PYTHON, os.path.join(HERE, "make_page.py"), *options.split(), "--seed", "1",
-                           "-o", path], capture_output=True, text=True, check=True)
+    summary = write_page(path, ["make_page.py", *options.split(), "--seed", "1"], PYTHON)
     with open(path, "rb") as f:
-        return f.read(), made.stderr.strip().removeprefix("make_page: ")
-
-
-def pages_served(bed):
-    """Answers the bed has sent whole: lines of lighttpd's access log, which
-    is written once an answer is complete (the bed's request log has its
-    line as soon as the CGI starts)."""
-    try:
-        with open(os.path.join(bed.dir, "access.log")) as f:
-            return sum(1 for line in f if line.endswith("\n"))
-    except OSError:
-        return 0
+        return f.read(), summary
 
 
 def shows(screen):

@@ -27,7 +27,6 @@ import argparse
 import os
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -36,29 +35,17 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
+from page_parts import hostile_page, pages_served, typical_page, write_page  # noqa: E402
 from statusbed import PYTHON, StatusBed  # noqa: E402
-from support import RECEIVE_LIMIT, started_pid, wait_until, write_config  # noqa: E402
+from support import started_pid, wait_until, write_config  # noqa: E402
 from terminal import Terminal  # noqa: E402
 
 
 def make_page(folder, shape):
     path = os.path.join(folder, "page.wml")
-    if shape == "typical":
-        command = [PYTHON, os.path.join(HERE, "make_page.py"), "--target-bytes", str(RECEIVE_LIMIT),
-                   "--services", "5", "--down", "0.1", "--form", "postfield"]
-    else:
-        command = [PYTHON, os.path.join(HERE, "make_hostile_page.py"), "--shape", shape]
-    subprocess.run(command + ["-o", path], capture_output=True, check=True)
+    write_page(path, typical_page() if shape == "typical" else hostile_page(shape), PYTHON)
     with open(path, "rb") as f:
         return f.read()
-
-
-def pages_served(bed):
-    try:
-        with open(os.path.join(bed.dir, "access.log")) as f:
-            return sum(1 for line in f if line.endswith("\n"))
-    except OSError:
-        return 0
 
 
 def alive(pid):

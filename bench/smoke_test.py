@@ -17,6 +17,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "tests", "e2e")]
 import make_page  # noqa: E402
+from page_parts import TOKENS  # noqa: E402
 from support import RECEIVE_LIMIT  # noqa: E402
 
 BENCH = os.environ.get("ORVEK_FRAME_BENCH", os.path.join(HERE, "..", "build", "bench", "orvek-frame-bench"))
@@ -32,7 +33,6 @@ HOST_BEFORE_SERVICE = re.compile(r"name='host' value='(.*)'/><postfield")
 SERVICE_POSTFIELD = re.compile(r"<postfield name='service' value='(.*)'/>")
 SERVICE_CELL = re.compile(
     r"<TD ALIGN=LEFT valign=center CLASS='(.*)'><A HREF='extinfo\.cgi\?type=2&host=(.*)&service=(.*)'>(.*)</A></TD>")
-TOKENS = ("wrn", "cri", "unk", "dwn", "unr")
 
 
 def generate(*options):

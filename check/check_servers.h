@@ -1,7 +1,7 @@
 #pragma once
 // orvek -t on the configuration as found: a file without server sections is
-// checked as ever; a file with sections, every server at once under the one
-// deadline of -d, or only the server -S names.
+// checked as its one server; a file with sections, every server at once
+// under the one deadline of -d, or only the server -S names.
 #include "check/check_from_shell.h"
 
 struct Options;

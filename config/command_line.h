@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,14 +31,29 @@ struct Options {
   bool show_help = false;              // -h
 };
 
-// Reads -c, -e, -s, -m, -u, -t, -d, -S, -W, -V and -h up to the first operand
-// or "--". Unknown options and options without their argument are reported
-// by getopt (except with -t, which reports them itself) and otherwise
-// ignored; a repeated option overrides the earlier one.
+// One option: all that getopt's option string, the reading and -h's text
+// are made from, so none of them can name an option the others miss.
+struct CommandLineOption {
+  char letter;
+  const char* value_name;  // the value's name in -h's text; nullptr for a switch
+  // Counts only with the nearest option before it that is not nested, so
+  // the synopsis shows it inside that option's brackets ("[-t [-d seconds]]").
+  bool nested;
+  void (*store)(Options& options, const char* value);  // value: nullptr for a switch
+  const char* help;  // -h's words; each '\n' starts a line under the first
+};
+
+// Every option, in the order -h lists them.
+std::span<const CommandLineOption> command_line_options();
+
+// Reads the options of command_line_options() up to the first operand or
+// "--". Unknown options and options without their value are reported by
+// getopt (except with -t, which reports them itself) and otherwise ignored;
+// a repeated option overrides the earlier one.
 Options read_command_line(int argc, char* argv[]);
 
 // "orvek <version>\n", the version the build names.
 std::string_view version_text();
 
-// The synopsis and one line per option, for -h.
+// The synopsis and one line per option, for -h; ends in a zero byte.
 std::string_view usage_text();

@@ -162,7 +162,7 @@ Parts parts_of(string_view text, string_view file_name) {
     at = next;
   }
   parts.end_line = number;
-  // A file without sections is read as ever: there such a line is text.
+  // In a file without sections such a line is text, as for one server.
   if (!parts.sections.empty() && look_alike_line != 0)
     set_fault(parts, fault_line, file_name, look_alike_line,
               "\"" + look_alike_quote(look_alike) + "\": a section header is written [server NAME]");

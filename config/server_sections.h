@@ -2,7 +2,7 @@
 // orvek.conf with [server NAME] sections, for several servers on one wall:
 // the lines before the first section are defaults, and each section takes
 // them for every key it does not set itself. A file without sections is one
-// server, read exactly as ever.
+// server, read exactly as config/config_file.h reads it.
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -1,7 +1,9 @@
 #pragma once
 // One refresh, as one record: the transfer, the page as read, the data
 // age's answer and what the screen shows. The refresh cycle paints it;
-// orvek -t prints it. Nothing in it is fetched or decided twice.
+// orvek -t prints it. Nothing in it is fetched or decided twice; only a
+// page that would show nothing is read twice, the second time for the
+// status cells outside rows, which a page with something to show never needs.
 #include <ctime>
 #include <memory>
 #include <optional>

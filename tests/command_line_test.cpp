@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -175,6 +179,61 @@ TEST(CommandLine, TheCheckTakesADeadlineAndNamesWhatItDidNotTake) {
     EXPECT_EQ(options.check_deadline, c.deadline) << words;
     EXPECT_EQ(options.warnings_count, c.warnings_count) << words;
     EXPECT_EQ(options.fault, c.fault) << words;
+  }
+}
+
+// The manual page's lines from the one starting `from` up to the next section.
+std::vector<std::string> manual_section(const std::string& from) {
+  std::ifstream file(ORVEK_MANUAL_PAGE);
+  std::vector<std::string> lines;
+  bool inside = false;
+  for (std::string line; std::getline(file, line);) {
+    if (line.starts_with(".Sh ")) inside = line == from;
+    else if (inside) lines.push_back(line);
+  }
+  return lines;
+}
+
+// -h and the manual page name every option the command line reads, each
+// with a value exactly when it takes one, and the manual no other.
+TEST(CommandLine, EveryOptionIsInTheHelpAndTheManualPage) {
+  const std::string usage(usage_text());
+  const std::string synopsis = usage.substr(0, usage.find('\n'));
+  const std::vector<std::string> manual_synopsis = manual_section(".Sh SYNOPSIS");
+  const std::vector<std::string> manual_options = manual_section(".Sh OPTIONS");
+  ASSERT_FALSE(manual_synopsis.empty()) << ORVEK_MANUAL_PAGE;
+  ASSERT_FALSE(manual_options.empty()) << ORVEK_MANUAL_PAGE;
+  std::string manual_synopsis_text;
+  for (const std::string& line : manual_synopsis) manual_synopsis_text += line + '\n';
+  manual_synopsis_text += ".";  // so the last option has a word after it
+
+  std::set<char> letters;
+  for (const CommandLineOption& option : command_line_options()) {
+    const std::string letter(1, option.letter);
+    EXPECT_TRUE(letters.insert(option.letter).second) << "-" << letter << " twice in the table";
+    std::string words = "-" + letter;
+    if (option.value_name) words += std::string(" ") + option.value_name;
+    EXPECT_NE(synopsis.find("[" + words + (option.value_name ? "]" : "")), std::string::npos) << words;
+    EXPECT_NE(usage.find("\n  " + words + "  "), std::string::npos) << words;
+    // "Fl c Ar config" or "Fl m": the manual names values in its own words.
+    std::istringstream manual_words(manual_synopsis_text);
+    bool in_manual_synopsis = false;
+    for (std::string word, previous, before; manual_words >> word; before = previous, previous = word)
+      if (before == "Fl" && previous == letter) in_manual_synopsis |= (word == "Ar") == (option.value_name != nullptr);
+    EXPECT_TRUE(in_manual_synopsis) << words;
+    const std::string item = ".It Fl " + letter;
+    const std::string value_item = item + " Ar ";
+    EXPECT_EQ(std::count_if(manual_options.begin(), manual_options.end(),
+                            [&](const std::string& line) {
+                              return option.value_name ? line.starts_with(value_item) : line == item;
+                            }),
+              1)
+        << words;
+  }
+  for (const std::string& line : manual_options) {
+    if (line.starts_with(".It Fl ") && line.size() > 7) {
+      EXPECT_TRUE(letters.contains(line[7])) << line << " is no option of the command line";
+    }
   }
 }
 

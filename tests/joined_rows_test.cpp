@@ -29,7 +29,7 @@ std::string row(const char* token, const std::string& host, const std::string& s
   return written_cgi_row(token, host, service);
 }
 
-// The host's value no longer its title's: no reading fits.
+// The host's value differs from its title's: no reading fits.
 std::string broken(const char* token, const std::string& host) {
   std::string text = row(token, host);
   text.replace(text.find("value='" + host), 7 + host.size(), "value='" + host + "-x");

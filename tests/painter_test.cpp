@@ -47,7 +47,7 @@ attr_t attribute_of(const Label& label) {
   return (pair ? COLOR_PAIR(pair) : 0) | (label.bold ? A_BOLD : 0);
 }
 
-// The painter as it was before labels had an end: the bytes handed to curses
+// A painter whose labels have no end: the bytes handed to curses
 // straight onto the screen, control bytes as ^X. On a screen wide enough
 // for the text, this is what curses shows.
 void draw_straight(const Label& label) {

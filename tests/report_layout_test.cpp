@@ -102,7 +102,7 @@ TEST_F(ReportLayout, RunGoesOnUnderItsHostAgain) {
                  "0,50 1 [ h ]", "1,52 2 [ WARNING ]", "1,61 0b [ s]", "2,52 2 [ WARNING ]", "2,61 0b [ s]",
                  "0,100 1 [ h ]", "1,102 2 [ WARNING ]", "1,111 0b [ s]"}},
       // One row holds no host and a status label at once: the run goes on
-      // alone, as before.
+      // alone, no host heading the later columns.
       {1, 0, 2, {"0,0 1 [ h ]", "0,52 2 [ WARNING ]", "0,61 0b [ s]", "0,102 2 [ WARNING ]", "0,111 0b [ s]"}},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,6 @@
 // orvek.conf with [server NAME] sections: the headers, the defaults each
 // section takes, the exclude key of a file with sections, a file without
-// sections read as ever, and -t's notes on a file with sections.
+// sections read as one server's file, and -t's notes on a file with sections.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,7 +68,7 @@ TEST(ServerSections, HeadersNameAServerOrMakeTheFileUnusable) {
   }
 }
 
-// Lines that only look like a header are text for the reader, as ever.
+// Lines that only look like a header are text for the reader: they open no section.
 TEST(ServerSections, OtherBracketLinesOpenNoSection) {
   for (const std::string text : {"[servers]\nusername u\n", "[global]\n", "[server\nusername u\n", "[Server a]\n",
                                  "# [server a]\nusername u\n", "x [server a]\n", "[server\r\n"}) {
@@ -332,16 +332,16 @@ TEST(ServerSectionsDiagnosis, TellsEachPartOnItsOwn) {
             "unknown key \"colour\" (the keys are server, username, password, newcgi, digest, verify, cafile, pin, "
             "passwordfile, maxage, exclude, ages, fresh, output, soft, "
             "hostgroup, servicegroup)");
-  // Without sections, exactly as ever: exclude is no key.
+  // Without sections, exactly one server's notes: exclude is no key.
   for (const std::string flat : {"exclude /x\n", "exclud /x\nusername u\nusername v\n", "username a\nusername b\n"}) {
-    const LineNotes ever = diagnose_config(flat), now = diagnose_servers(flat, read_servers(flat, "orvek.conf"));
-    ASSERT_EQ(now.notes.size(), ever.notes.size()) << flat;
-    for (std::size_t i = 0; i < ever.notes.size(); ++i) {
-      EXPECT_EQ(now.notes[i].line, ever.notes[i].line);
-      EXPECT_EQ(now.notes[i].text, ever.notes[i].text);
-      EXPECT_EQ(now.notes[i].why, ever.notes[i].why);
+    const LineNotes single = diagnose_config(flat), servers = diagnose_servers(flat, read_servers(flat, "orvek.conf"));
+    ASSERT_EQ(servers.notes.size(), single.notes.size()) << flat;
+    for (std::size_t i = 0; i < single.notes.size(); ++i) {
+      EXPECT_EQ(servers.notes[i].line, single.notes[i].line);
+      EXPECT_EQ(servers.notes[i].text, single.notes[i].text);
+      EXPECT_EQ(servers.notes[i].why, single.notes[i].why);
     }
-    EXPECT_EQ(now.key_lines, ever.key_lines);
+    EXPECT_EQ(servers.key_lines, single.key_lines);
   }
   EXPECT_EQ(notes_of("exclude /x\n").at(0).second.find("exclude)"), std::string::npos);
 }
