@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <curl/curl.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "check/check_from_shell.h"
@@ -480,6 +481,21 @@ TEST(CheckReport, MasksThePasswordOnlyWhereTheServerSendsItBack) {
   moved.location = "http://elsewhere.example/login?password=status";
   EXPECT_EQ(lines_with(explain(program, moved).text, "redirected to"),
             "redirected to: http://elsewhere.example/login?password=********\n");
+}
+
+// A monitoring server reads the exit status and the first line's word; a
+// status renumbered or worded anew would be read as another.
+TEST(CheckReport, EachStatusHasThePluginWordAndExitStatus) {
+  const std::tuple<PluginStatus, const char*, int> cases[] = {
+      {PluginStatus::OK, "ORVEK OK - s\n", 0},
+      {PluginStatus::WARNING, "ORVEK WARNING - s\n", 1},
+      {PluginStatus::CRITICAL, "ORVEK CRITICAL - s\n", 2},
+      {PluginStatus::UNKNOWN, "ORVEK UNKNOWN - s\n", 3},
+  };
+  for (const auto& [status, line, exit] : cases) {
+    EXPECT_EQ(plugin_line(status, "s"), line);
+    EXPECT_EQ(exit_status(status), exit) << line;
+  }
 }
 
 TEST(CheckReport, FirstLineAndExitStatusFollowTheCheckPluginConvention) {
