@@ -74,7 +74,6 @@ int run(int argc, char* argv[]) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   // A check from the shell ends as a check plugin does whatever stops it:
   // UNKNOWN, status 3, and why in its first line.
-  if (options.check && !options.fault.empty()) return write_check(unfinished_check(options.fault));
   if (options.check) return check_configured(options);
   // As early as the wall can: a stop during a long start-up (large lists,
   // many sections) ends it as one after it does. Before initscr, which then

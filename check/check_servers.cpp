@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "check/check_from_shell.h"
 #include "check/combined_check.h"
 #include "check/section_check.h"
+#include "config/command_line.h"
 #include "config/config_diagnosis.h"
 #include "config/server_list.h"
 #include "config/server_sections.h"
@@ -84,6 +86,7 @@ CheckReport check_sections(const Options& options, const string& config_file, co
 }  // namespace
 
 int check_configured(const Options& options) {
+  if (!options.fault.empty()) return write_check(unfinished_check(options.fault));
   string config_file, text;
   std::optional<ServersConfig> servers =
       find_servers_file(options.config_path, config_search_directories(), &config_file, &text);

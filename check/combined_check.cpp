@@ -9,13 +9,14 @@ using std::string;
 using std::string_view;
 
 // Higher is worse.
-int weight(int status) {
+int weight(PluginStatus status) {
   switch (status) {
-    case CHECK_BANNER: return 3;
-    case CHECK_UNFINISHED: return 2;
-    case CHECK_NOTED: return 1;
-    default: return 0;
+    case PluginStatus::CRITICAL: return 3;
+    case PluginStatus::UNKNOWN: return 2;
+    case PluginStatus::WARNING: return 1;
+    case PluginStatus::OK: return 0;
   }
+  return 0;
 }
 
 // A label as the plugin convention quotes it: a quote doubled; '=' ends a
@@ -32,7 +33,7 @@ string quoted_label(string_view name, string_view label) {
 
 }  // namespace
 
-int worse_status(int a, int b) { return weight(b) > weight(a) ? b : a; }
+PluginStatus worse_status(PluginStatus a, PluginStatus b) { return weight(b) > weight(a) ? b : a; }
 
 string_view check_summary(const CheckReport& report) {
   const string_view text = report.text;
@@ -139,11 +140,11 @@ string failing_parts(const std::vector<string_view>& names, const std::vector<st
 
 CheckReport combine_checks(std::span<const NamedCheck> checks) {
   CheckReport combined;
-  combined.status = CHECK_OK;
+  combined.status = PluginStatus::OK;
   std::vector<const NamedCheck*> not_ok;
   for (const NamedCheck& check : checks) {
     combined.status = worse_status(combined.status, check.report.status);
-    if (check.report.status != CHECK_OK) not_ok.push_back(&check);
+    if (check.report.status != PluginStatus::OK) not_ok.push_back(&check);
   }
   std::stable_sort(not_ok.begin(), not_ok.end(), [](const NamedCheck* a, const NamedCheck* b) {
     return weight(a->report.status) > weight(b->report.status);

@@ -16,7 +16,7 @@ struct NamedCheck {
 // The worse of two exit statuses: CRITICAL, then UNKNOWN, then WARNING,
 // then OK. A wall that would show a banner weighs more than a check that
 // could not finish, which is not known to fail.
-int worse_status(int a, int b);
+PluginStatus worse_status(PluginStatus a, PluginStatus b);
 
 // The summary of a report's first line: what follows "ORVEK WORD - ".
 std::string_view check_summary(const CheckReport& report);

@@ -15,26 +15,10 @@
 #include "fetch/failure_words.h"
 #include "fetch/server_transfer.h"
 #include "fetch/status_fetch.h"
+#include "fetch_result_fixture.h"
 #include "layout/clock_note.h"
 
 namespace {
-
-FetchResult failed(FetchFailure failure, int code = CURLE_OK, long status = 0) {
-  FetchResult result;
-  result.failure = failure;
-  result.curl_code = code;
-  result.status = status;
-  result.header_complete = true;
-  return result;
-}
-
-FetchResult transport(int code, long os_error = 0, double seconds = 0.1, long verify = X509_V_OK) {
-  FetchResult result = failed(FetchFailure::TRANSPORT, code);
-  result.os_error = os_error;
-  result.seconds = seconds;
-  result.tls_verify_result = verify;
-  return result;
-}
 
 TEST(BannerReason, EachFailureInAFewWords) {
   struct Case {
@@ -42,39 +26,50 @@ TEST(BannerReason, EachFailureInAFewWords) {
     FetchResult fetched;
     std::string reason;
   };
-  FetchResult password_file = failed(FetchFailure::PASSWORD_FILE);
-  password_file.error = "the password file /etc/orvek/pw cannot be read: Permission denied";
-  FetchResult pin_line = failed(FetchFailure::UNUSABLE_SETTINGS);
-  pin_line.error = "the pin line is malformed";
+  const FetchResult password_file =
+      failed_fetch({.failure = FetchFailure::PASSWORD_FILE,
+                    .error = "the password file /etc/orvek/pw cannot be read: Permission denied"});
+  const FetchResult pin_line =
+      failed_fetch({.failure = FetchFailure::UNUSABLE_SETTINGS, .error = "the pin line is malformed"});
   // Connected, then the bound ran out; and the same under a check's
   // deadline of 5 s, whose figure the words quote.
-  FetchResult connected = transport(CURLE_OPERATION_TIMEDOUT, 0, 30.0);
-  connected.connected = true;
+  const FetchResult connected =
+      failed_fetch({.curl_code = CURLE_OPERATION_TIMEDOUT, .seconds = 30.0, .connected = true});
   FetchResult deadline_cut = connected;
   deadline_cut.transfer_bound = 5;
   const Case cases[] = {
-      {"401", failed(FetchFailure::HTTP_STATUS, CURLE_OK, 401), "HTTP 401: user or password refused"},
-      {"403", failed(FetchFailure::HTTP_STATUS, CURLE_OK, 403), "HTTP 403: access forbidden"},
-      {"404", failed(FetchFailure::HTTP_STATUS, CURLE_OK, 404), "HTTP 404: no status page at that path"},
-      {"302", failed(FetchFailure::HTTP_STATUS, CURLE_OK, 302), "HTTP 302: redirected elsewhere"},
-      {"a 3xx without a phrase", failed(FetchFailure::HTTP_STATUS, CURLE_OK, 399), "HTTP 399: redirected elsewhere"},
-      {"503", failed(FetchFailure::HTTP_STATUS, CURLE_OK, 503), "HTTP 503: server unavailable"},
-      {"a 5xx without a phrase", failed(FetchFailure::HTTP_STATUS, CURLE_OK, 599), "HTTP 599: server error"},
-      {"refused", transport(CURLE_COULDNT_CONNECT, ECONNREFUSED), "connection refused"},
-      {"unreachable network", transport(CURLE_COULDNT_CONNECT, ENETUNREACH),
+      {"401", failed_fetch({.failure = FetchFailure::HTTP_STATUS, .status = 401}),
+       "HTTP 401: user or password refused"},
+      {"403", failed_fetch({.failure = FetchFailure::HTTP_STATUS, .status = 403}), "HTTP 403: access forbidden"},
+      {"404", failed_fetch({.failure = FetchFailure::HTTP_STATUS, .status = 404}),
+       "HTTP 404: no status page at that path"},
+      {"302", failed_fetch({.failure = FetchFailure::HTTP_STATUS, .status = 302}), "HTTP 302: redirected elsewhere"},
+      {"a 3xx without a phrase", failed_fetch({.failure = FetchFailure::HTTP_STATUS, .status = 399}),
+       "HTTP 399: redirected elsewhere"},
+      {"503", failed_fetch({.failure = FetchFailure::HTTP_STATUS, .status = 503}), "HTTP 503: server unavailable"},
+      {"a 5xx without a phrase", failed_fetch({.failure = FetchFailure::HTTP_STATUS, .status = 599}),
+       "HTTP 599: server error"},
+      {"refused", failed_fetch({.curl_code = CURLE_COULDNT_CONNECT, .os_error = ECONNREFUSED}), "connection refused"},
+      {"unreachable network", failed_fetch({.curl_code = CURLE_COULDNT_CONNECT, .os_error = ENETUNREACH}),
        "could not connect: Network is unreachable"},
-      {"no name", transport(CURLE_COULDNT_RESOLVE_HOST), "name not resolved"},
-      {"connect bound", transport(CURLE_OPERATION_TIMEDOUT, 0, 10.0), "no connection within 10 s"},
+      {"no name", failed_fetch({.curl_code = CURLE_COULDNT_RESOLVE_HOST}), "name not resolved"},
+      {"connect bound", failed_fetch({.curl_code = CURLE_OPERATION_TIMEDOUT, .seconds = 10.0}),
+       "no connection within 10 s"},
       {"transfer bound", connected, "no answer within 30 s"},
       {"a deadline's bound", deadline_cut, "no answer within 5 s"},
-      {"unknown CA", transport(CURLE_PEER_FAILED_VERIFICATION, 0, 0.1, X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT),
+      {"unknown CA",
+       failed_fetch(
+           {.curl_code = CURLE_PEER_FAILED_VERIFICATION, .tls_verify_result = X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT}),
        "certificate: unknown CA"},
-      {"expired", transport(CURLE_PEER_FAILED_VERIFICATION, 0, 0.1, X509_V_ERR_CERT_HAS_EXPIRED),
+      {"expired",
+       failed_fetch({.curl_code = CURLE_PEER_FAILED_VERIFICATION, .tls_verify_result = X509_V_ERR_CERT_HAS_EXPIRED}),
        "certificate expired"},
-      {"name mismatch", transport(CURLE_PEER_FAILED_VERIFICATION, 0, 0.1, X509_V_OK), "certificate name mismatch"},
-      {"pin mismatch", transport(CURLE_SSL_PINNEDPUBKEYNOTMATCH), "certificate pin mismatch"},
-      {"handshake", transport(CURLE_SSL_CONNECT_ERROR), "TLS handshake failed"},
-      {"too large", failed(FetchFailure::BODY_TOO_LARGE, CURLE_WRITE_ERROR, 200), "page over 3,510,720 bytes"},
+      {"name mismatch", failed_fetch({.curl_code = CURLE_PEER_FAILED_VERIFICATION}), "certificate name mismatch"},
+      {"pin mismatch", failed_fetch({.curl_code = CURLE_SSL_PINNEDPUBKEYNOTMATCH}), "certificate pin mismatch"},
+      {"handshake", failed_fetch({.curl_code = CURLE_SSL_CONNECT_ERROR}), "TLS handshake failed"},
+      {"too large",
+       failed_fetch({.failure = FetchFailure::BODY_TOO_LARGE, .curl_code = CURLE_WRITE_ERROR, .status = 200}),
+       "page over 3,510,720 bytes"},
       {"password file", password_file, "password file unreadable"},
       {"pin line", pin_line, "configuration unusable"},
   };
@@ -119,7 +114,7 @@ TEST(BannerReason, TheDataAge) {
   stale.age.age_ms = 3600 * 1000;
   EXPECT_EQ(banner_reason({arrived, PageVerdict::STATUS_PAGE, {}, &stale, 300}), "status data older than maxage 300 s");
   DataAgeFetch refused;
-  refused.fetched = failed(FetchFailure::HTTP_STATUS, CURLE_OK, 404);
+  refused.fetched = failed_fetch({.failure = FetchFailure::HTTP_STATUS, .status = 404});
   EXPECT_EQ(banner_reason({arrived, PageVerdict::STATUS_PAGE, {}, &refused, 300}),
             "data age unknown: HTTP 404: no status page at that path");
   DataAgeFetch timeless;
@@ -135,7 +130,7 @@ TEST(BannerReason, TheDataAge) {
   garbled.age = read_data_age("{\"result\": {\"query_time\": 1");  // cut short
   EXPECT_EQ(banner_reason({arrived, PageVerdict::STATUS_PAGE, {}, &garbled, 300}), "JSON status: not JSON");
   // The list's own failure comes first: no data age was asked.
-  const FetchResult refused_list = transport(CURLE_COULDNT_CONNECT, ECONNREFUSED);
+  const FetchResult refused_list = failed_fetch({.curl_code = CURLE_COULDNT_CONNECT, .os_error = ECONNREFUSED});
   EXPECT_EQ(banner_reason({refused_list, PageVerdict::NO_CARD, {}, nullptr, 300}), "connection refused");
 }
 

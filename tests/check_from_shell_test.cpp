@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <curl/curl.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "check/check_from_shell.h"
@@ -17,6 +18,7 @@
 #include "check/server_value.h"
 #include "check/shown_text.h"
 #include "config/config_diagnosis.h"
+#include "fetch_result_fixture.h"
 
 namespace {
 
@@ -54,44 +56,6 @@ std::string lines_with(const std::string& text, const std::string& key) {
   return found;
 }
 
-FetchResult transport(int code, double seconds, long os_error = 0) {
-  FetchResult result;
-  result.failure = FetchFailure::TRANSPORT;
-  result.curl_code = code;
-  result.error = "libcurl's words";
-  result.seconds = seconds;
-  result.os_error = os_error;
-  return result;
-}
-
-// The connection made, the transfer bound (in seconds) ran out.
-FetchResult connected(FetchResult result, long bound = TRANSFER_TIMEOUT_SECONDS) {
-  result.connected = true;
-  result.transfer_bound = bound;
-  return result;
-}
-
-// A handshake whose chain OpenSSL refused for reason (an X509_V_ERR_ number).
-FetchResult chain_refused(long reason) {
-  FetchResult result = transport(CURLE_PEER_FAILED_VERIFICATION, 0.01);
-  result.tls_verify_result = reason;
-  return result;
-}
-
-FetchResult unusable(const std::string& why) {
-  FetchResult result;
-  result.failure = FetchFailure::UNUSABLE_SETTINGS;
-  result.error = why;
-  return result;
-}
-
-FetchResult failed(FetchFailure failure, long status = 0) {
-  FetchResult result;
-  result.failure = failure;
-  result.status = status;
-  return result;
-}
-
 struct FailureCase {
   const char* name;
   FetchResult fetched;
@@ -106,63 +70,86 @@ TEST_P(FailureWords, NameTheCauseAndTheBanner) {
   const Program program = program_for(CONFIG);
   const CheckReport report = explain(program, GetParam().fetched);
   EXPECT_EQ(lines_with(report.text, "answer"), GetParam().answer + "\n") << report.text;
-  EXPECT_EQ(report.status, GetParam().fetched.failure == FetchFailure::NO_HANDLE ? CHECK_UNFINISHED : CHECK_BANNER);
+  EXPECT_EQ(report.status,
+            GetParam().fetched.failure == FetchFailure::NO_HANDLE ? PluginStatus::UNKNOWN : PluginStatus::CRITICAL);
   EXPECT_TRUE(report.text.ends_with("verdict: FAIL: the monitor would show the banner \" No connection to server! \"\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FailureWords,
     testing::Values(
-        FailureCase{"refused", transport(CURLE_COULDNT_CONNECT, 0.001, ECONNREFUSED),
+        FailureCase{"refused",
+                    failed_fetch({.curl_code = CURLE_COULDNT_CONNECT, .os_error = ECONNREFUSED, .seconds = 0.001}),
                     "answer: none: connection refused: nothing listens on that port (after 0.00 s)"},
-        FailureCase{"no_route", transport(CURLE_COULDNT_CONNECT, 3.1, EHOSTUNREACH),
+        FailureCase{"no_route",
+                    failed_fetch({.curl_code = CURLE_COULDNT_CONNECT, .os_error = EHOSTUNREACH, .seconds = 3.1}),
                     "answer: none: could not connect: No route to host (after 3.10 s)"},
-        FailureCase{"connect_bound", transport(CURLE_OPERATION_TIMEDOUT, 10.0),
+        FailureCase{"connect_bound", failed_fetch({.curl_code = CURLE_OPERATION_TIMEDOUT, .seconds = 10.0}),
                     "answer: none: no connection within 10 s (TLS handshake included) (after 10.00 s)"},
-        FailureCase{"transfer_bound", connected(transport(CURLE_OPERATION_TIMEDOUT, 30.0)),
+        FailureCase{"transfer_bound",
+                    failed_fetch({.curl_code = CURLE_OPERATION_TIMEDOUT, .seconds = 30.0, .connected = true}),
                     "answer: none: connected, but no complete answer within 30 s (after 30.00 s)"},
         // A check's deadline of 7 s came first: its figure is quoted.
-        FailureCase{"deadline", connected(transport(CURLE_OPERATION_TIMEDOUT, 7.0), 7),
-                    "answer: none: connected, but no complete answer within 7 s (after 7.00 s)"},
-        FailureCase{"name", transport(CURLE_COULDNT_RESOLVE_HOST, 0.2),
+        FailureCase{
+            "deadline",
+            failed_fetch(
+                {.curl_code = CURLE_OPERATION_TIMEDOUT, .seconds = 7.0, .connected = true, .transfer_bound = 7}),
+            "answer: none: connected, but no complete answer within 7 s (after 7.00 s)"},
+        FailureCase{"name", failed_fetch({.curl_code = CURLE_COULDNT_RESOLVE_HOST, .seconds = 0.2}),
                     "answer: none: name not resolved: no address for the server's host name (after 0.20 s)"},
-        FailureCase{"tls", transport(CURLE_SSL_CONNECT_ERROR, 0.01), "answer: none: TLS handshake failed (after 0.01 s)"},
-        FailureCase{"certificate_name", transport(CURLE_PEER_FAILED_VERIFICATION, 0.01),
+        FailureCase{"tls", failed_fetch({.curl_code = CURLE_SSL_CONNECT_ERROR, .seconds = 0.01}),
+                    "answer: none: TLS handshake failed (after 0.01 s)"},
+        FailureCase{"certificate_name", failed_fetch({.curl_code = CURLE_PEER_FAILED_VERIFICATION, .seconds = 0.01}),
                     "answer: none: certificate check failed: name mismatch: the certificate is not made out to the "
                     "host in the server URL (after 0.01 s)"},
         // libcurl leaves 1 (unspecified) where the name failed.
-        FailureCase{"certificate_name_unspecified", chain_refused(1),
-                    "answer: none: certificate check failed: name mismatch: the certificate is not made out to the "
-                    "host in the server URL (after 0.01 s)"},
+        FailureCase{
+            "certificate_name_unspecified",
+            failed_fetch({.curl_code = CURLE_PEER_FAILED_VERIFICATION, .seconds = 0.01, .tls_verify_result = 1}),
+            "answer: none: certificate check failed: name mismatch: the certificate is not made out to the "
+            "host in the server URL (after 0.01 s)"},
         // OpenSSL's numbers: 10 expired, 9 not yet valid, 18 self-signed,
         // 20 issuer unknown here, 7 bad signature.
-        FailureCase{"certificate_expired", chain_refused(10),
-                    "answer: none: certificate check failed: expired: the server's certificate is no longer valid "
-                    "(after 0.01 s)"},
-        FailureCase{"certificate_not_yet_valid", chain_refused(9),
-                    "answer: none: certificate check failed: not yet valid: the server's certificate is valid only "
-                    "from a later date (or this machine's clock is behind) (after 0.01 s)"},
-        FailureCase{"certificate_self_signed", chain_refused(18),
-                    "answer: none: certificate check failed: unknown CA: no trusted certificate authority vouches "
-                    "for the server's certificate (it is self-signed or its issuer is not trusted here) (after 0.01 s)"},
-        FailureCase{"certificate_issuer_unknown", chain_refused(20),
-                    "answer: none: certificate check failed: unknown CA: no trusted certificate authority vouches "
-                    "for the server's certificate (it is self-signed or its issuer is not trusted here) (after 0.01 s)"},
-        FailureCase{"certificate_other_reason", chain_refused(7),
-                    "answer: none: certificate check failed: certificate signature failure (after 0.01 s)"},
-        FailureCase{"pin", transport(CURLE_SSL_PINNEDPUBKEYNOTMATCH, 0.01),
+        FailureCase{
+            "certificate_expired",
+            failed_fetch({.curl_code = CURLE_PEER_FAILED_VERIFICATION, .seconds = 0.01, .tls_verify_result = 10}),
+            "answer: none: certificate check failed: expired: the server's certificate is no longer valid "
+            "(after 0.01 s)"},
+        FailureCase{
+            "certificate_not_yet_valid",
+            failed_fetch({.curl_code = CURLE_PEER_FAILED_VERIFICATION, .seconds = 0.01, .tls_verify_result = 9}),
+            "answer: none: certificate check failed: not yet valid: the server's certificate is valid only "
+            "from a later date (or this machine's clock is behind) (after 0.01 s)"},
+        FailureCase{
+            "certificate_self_signed",
+            failed_fetch({.curl_code = CURLE_PEER_FAILED_VERIFICATION, .seconds = 0.01, .tls_verify_result = 18}),
+            "answer: none: certificate check failed: unknown CA: no trusted certificate authority vouches "
+            "for the server's certificate (it is self-signed or its issuer is not trusted here) (after 0.01 s)"},
+        FailureCase{
+            "certificate_issuer_unknown",
+            failed_fetch({.curl_code = CURLE_PEER_FAILED_VERIFICATION, .seconds = 0.01, .tls_verify_result = 20}),
+            "answer: none: certificate check failed: unknown CA: no trusted certificate authority vouches "
+            "for the server's certificate (it is self-signed or its issuer is not trusted here) (after 0.01 s)"},
+        FailureCase{
+            "certificate_other_reason",
+            failed_fetch({.curl_code = CURLE_PEER_FAILED_VERIFICATION, .seconds = 0.01, .tls_verify_result = 7}),
+            "answer: none: certificate check failed: certificate signature failure (after 0.01 s)"},
+        FailureCase{"pin", failed_fetch({.curl_code = CURLE_SSL_PINNEDPUBKEYNOTMATCH, .seconds = 0.01}),
                     "answer: none: certificate check failed: pin mismatch: the server's public key is none of those "
                     "in the pin line (after 0.01 s)"},
-        FailureCase{"ca_file", transport(CURLE_SSL_CACERT_BADFILE, 0.01),
+        FailureCase{"ca_file", failed_fetch({.curl_code = CURLE_SSL_CACERT_BADFILE, .seconds = 0.01}),
                     "answer: none: the CA certificates to check the server's certificate against could not be read "
                     "(after 0.01 s)"},
-        FailureCase{"password_file", unusable("the password file /run/pw cannot be read: No such file or directory"),
+        FailureCase{"password_file",
+                    failed_fetch({.failure = FetchFailure::UNUSABLE_SETTINGS,
+                                  .error = "the password file /run/pw cannot be read: No such file or directory"}),
                     "answer: none: the password file /run/pw cannot be read: No such file or directory (after 0.00 s)"},
-        FailureCase{"too_large", failed(FetchFailure::BODY_TOO_LARGE, 200),
-                    "answer: HTTP status 200 (OK), but body over 3,510,720 bytes, more than orvek takes (after 0.00 s)"},
-        FailureCase{"header_unfinished", failed(FetchFailure::HEADER_UNFINISHED, 200),
+        FailureCase{
+            "too_large", failed_fetch({.failure = FetchFailure::BODY_TOO_LARGE, .status = 200}),
+            "answer: HTTP status 200 (OK), but body over 3,510,720 bytes, more than orvek takes (after 0.00 s)"},
+        FailureCase{"header_unfinished", failed_fetch({.failure = FetchFailure::HEADER_UNFINISHED, .status = 200}),
                     "answer: HTTP status 200 (OK), but the answer ended before its header section did (after 0.00 s)"},
-        FailureCase{"no_handle", failed(FetchFailure::NO_HANDLE),
+        FailureCase{"no_handle", failed_fetch({.failure = FetchFailure::NO_HANDLE}),
                     "answer: none: libcurl could not start a transfer (after 0.00 s)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -180,12 +167,12 @@ class Refusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusal, NamesTheOfferedSchemesAndWhatToChange) {
   const Program program = program_for(GetParam().config);
-  FetchResult fetched = failed(FetchFailure::HTTP_STATUS, 401);
+  FetchResult fetched = failed_fetch({.failure = FetchFailure::HTTP_STATUS, .status = 401});
   fetched.offered_schemes = GetParam().offered;
   const CheckReport report = explain(program, fetched);
   EXPECT_EQ(lines_with(report.text, "offered by the server"), GetParam().offered_line + "\n");
   EXPECT_EQ(lines_with(report.text, "hint"), "hint: " + GetParam().hint + "\n");
-  EXPECT_EQ(report.status, CHECK_BANNER);
+  EXPECT_EQ(report.status, PluginStatus::CRITICAL);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -215,7 +202,7 @@ TEST(CheckReport, NeverShowsThePassword) {
   fetched.status = 200;
   fetched.body_size = page.size();
   const CheckReport answered = explain(program, fetched);
-  FetchResult broken = transport(CURLE_RECV_ERROR, 1);
+  FetchResult broken = failed_fetch({.curl_code = CURLE_RECV_ERROR, .seconds = 1});
   broken.error = "Failure when receiving data for " + PASSWORD;
   const CheckReport failing = explain(program, broken);
   for (const CheckReport* report : {&answered, &failing}) {
@@ -264,7 +251,7 @@ TEST(CheckReport, AUserNameHoldingThePasswordIsNotShown) {
   };
   for (const auto& c : cases) {
     const Program program = program_for(std::string("server http://mon.example\n") + c.config);
-    const std::string text = explain(program, failed(FetchFailure::NO_HANDLE)).text;
+    const std::string text = explain(program, failed_fetch({.failure = FetchFailure::NO_HANDLE})).text;
     EXPECT_EQ(lines_with(text, "user name"), c.user_line) << c.config;
     EXPECT_EQ(text.find("the password\n"), std::string::npos) << text;
     if (c.user_line == std::string("user name: not shown\n")) {
@@ -282,8 +269,9 @@ TEST(CheckReport, ConfigurationLinesHideOnlyThePasswordsValue) {
   const Program program = program_for(config);
   SetUpNotes notes;
   notes.config = diagnose_config(config);
-  const RefreshRecord record = read_refresh(read_credentials(program.settings), failed(FetchFailure::NO_HANDLE),
-                                            program.body, *program.excludes, program.settings.newcgi);
+  const RefreshRecord record =
+      read_refresh(read_credentials(program.settings), failed_fetch({.failure = FetchFailure::NO_HANDLE}), program.body,
+                   *program.excludes, program.settings.newcgi);
   const std::string text = explain_refresh(program, "orvek.conf", record, nullptr, notes).text;
   EXPECT_EQ(lines_with(text, "line 2"), "line 2: \"username status1\": username is given again on line 3, which counts\n");
   EXPECT_EQ(lines_with(text, "line 4"),
@@ -400,7 +388,7 @@ TEST(CheckReport, SetUpPitfallsAreNamed) {
   };
   for (const Case& c : cases) {
     const Program program = program_for(c.config);
-    const std::string text = explain(program, failed(FetchFailure::NO_HANDLE)).text;
+    const std::string text = explain(program, failed_fetch({.failure = FetchFailure::NO_HANDLE})).text;
     EXPECT_EQ(lines_with(text, "pitfall"), c.pitfall) << text;
   }
 }
@@ -410,7 +398,8 @@ TEST(CheckReport, SetUpPitfallsAreNamed) {
 // plain http port is named.
 TEST(CheckReport, TheRouteToTheServerIsNamed) {
   const Program program = program_for(CONFIG);
-  const FetchResult refused = transport(CURLE_COULDNT_CONNECT, 0.001, ECONNREFUSED);
+  const FetchResult refused =
+      failed_fetch({.curl_code = CURLE_COULDNT_CONNECT, .os_error = ECONNREFUSED, .seconds = 0.001});
   const auto report = [&](const FetchResult& fetched, const RouteLook& route) {
     return explain_refresh(program, "orvek.conf", record_of(program, fetched), nullptr, {}, route)
         .text;
@@ -431,7 +420,7 @@ TEST(CheckReport, TheRouteToTheServerIsNamed) {
 
   proxied.proxy.no_proxy_variable = "NO_PROXY";
   proxied.proxy.no_proxy = "example.org";
-  text = report(failed(FetchFailure::HTTP_STATUS, 401), proxied);
+  text = report(failed_fetch({.failure = FetchFailure::HTTP_STATUS, .status = 401}), proxied);
   EXPECT_EQ(lines_with(text, "route"),
             "route: through the proxy 127.0.0.1:3128 from http_proxy; NO_PROXY (\"example.org\") does not name this "
             "host\n");
@@ -444,7 +433,7 @@ TEST(CheckReport, TheRouteToTheServerIsNamed) {
 
   RouteLook tls;
   tls.tls_answered = true;
-  text = report(transport(CURLE_GOT_NOTHING, 0.002), tls);
+  text = report(failed_fetch({.curl_code = CURLE_GOT_NOTHING, .seconds = 0.002}), tls);
   EXPECT_EQ(lines_with(text, "answer"), "answer: none: the server closed the connection without answering (after 0.00 s)\n");
   EXPECT_EQ(lines_with(text, "hint"),
             "hint: this port may speak TLS: try https:// (a TLS server answered a handshake there)\n");
@@ -458,15 +447,16 @@ TEST(CheckRoute, ATlsProbeOnlyWhereATlsPortWouldAnswerSo) {
   const Settings tls = parse_config("server https://mon.example\n");
   const ProxyRoute direct;
   const ProxyRoute proxy = {"http_proxy", "127.0.0.1:3128", "", ""};
-  EXPECT_TRUE(needs_tls_probe(plain, transport(CURLE_GOT_NOTHING, 0.01), direct));
-  EXPECT_TRUE(needs_tls_probe(plain, transport(CURLE_RECV_ERROR, 0.01), direct));
-  EXPECT_TRUE(needs_tls_probe(plain, transport(CURLE_WEIRD_SERVER_REPLY, 0.01), direct));
-  EXPECT_TRUE(needs_tls_probe(bare, transport(CURLE_GOT_NOTHING, 0.01), direct));
-  EXPECT_FALSE(needs_tls_probe(plain, transport(CURLE_GOT_NOTHING, 0.01), proxy));
-  EXPECT_FALSE(needs_tls_probe(tls, transport(CURLE_GOT_NOTHING, 0.01), direct));
-  EXPECT_FALSE(needs_tls_probe(plain, transport(CURLE_COULDNT_CONNECT, 0.01, ECONNREFUSED), direct));
-  EXPECT_FALSE(needs_tls_probe(plain, transport(CURLE_OPERATION_TIMEDOUT, 30.0), direct));
-  EXPECT_FALSE(needs_tls_probe(plain, failed(FetchFailure::HTTP_STATUS, 400), direct));
+  EXPECT_TRUE(needs_tls_probe(plain, failed_fetch({.curl_code = CURLE_GOT_NOTHING, .seconds = 0.01}), direct));
+  EXPECT_TRUE(needs_tls_probe(plain, failed_fetch({.curl_code = CURLE_RECV_ERROR, .seconds = 0.01}), direct));
+  EXPECT_TRUE(needs_tls_probe(plain, failed_fetch({.curl_code = CURLE_WEIRD_SERVER_REPLY, .seconds = 0.01}), direct));
+  EXPECT_TRUE(needs_tls_probe(bare, failed_fetch({.curl_code = CURLE_GOT_NOTHING, .seconds = 0.01}), direct));
+  EXPECT_FALSE(needs_tls_probe(plain, failed_fetch({.curl_code = CURLE_GOT_NOTHING, .seconds = 0.01}), proxy));
+  EXPECT_FALSE(needs_tls_probe(tls, failed_fetch({.curl_code = CURLE_GOT_NOTHING, .seconds = 0.01}), direct));
+  EXPECT_FALSE(needs_tls_probe(
+      plain, failed_fetch({.curl_code = CURLE_COULDNT_CONNECT, .os_error = ECONNREFUSED, .seconds = 0.01}), direct));
+  EXPECT_FALSE(needs_tls_probe(plain, failed_fetch({.curl_code = CURLE_OPERATION_TIMEDOUT, .seconds = 30.0}), direct));
+  EXPECT_FALSE(needs_tls_probe(plain, failed_fetch({.failure = FetchFailure::HTTP_STATUS, .status = 400}), direct));
 }
 
 // The password is masked where the server sends it back, never in what the
@@ -487,10 +477,25 @@ TEST(CheckReport, MasksThePasswordOnlyWhereTheServerSendsItBack) {
     EXPECT_NE(text.find(whole), std::string::npos) << whole << "\n" << text;
   EXPECT_EQ(lines_with(text, "page text"), "page text: \"Your ******** is: ********\"\n") << text;
 
-  FetchResult moved = failed(FetchFailure::HTTP_STATUS, 302);
+  FetchResult moved = failed_fetch({.failure = FetchFailure::HTTP_STATUS, .status = 302});
   moved.location = "http://elsewhere.example/login?password=status";
   EXPECT_EQ(lines_with(explain(program, moved).text, "redirected to"),
             "redirected to: http://elsewhere.example/login?password=********\n");
+}
+
+// A monitoring server reads the exit status and the first line's word; a
+// status renumbered or worded anew would be read as another.
+TEST(CheckReport, EachStatusHasThePluginWordAndExitStatus) {
+  const std::tuple<PluginStatus, const char*, int> cases[] = {
+      {PluginStatus::OK, "ORVEK OK - s\n", 0},
+      {PluginStatus::WARNING, "ORVEK WARNING - s\n", 1},
+      {PluginStatus::CRITICAL, "ORVEK CRITICAL - s\n", 2},
+      {PluginStatus::UNKNOWN, "ORVEK UNKNOWN - s\n", 3},
+  };
+  for (const auto& [status, line, exit] : cases) {
+    EXPECT_EQ(plugin_line(status, "s"), line);
+    EXPECT_EQ(exit_status(status), exit) << line;
+  }
 }
 
 TEST(CheckReport, FirstLineAndExitStatusFollowTheCheckPluginConvention) {
@@ -500,23 +505,24 @@ TEST(CheckReport, FirstLineAndExitStatusFollowTheCheckPluginConvention) {
     std::string config;
     std::uint32_t interval;
     FetchResult fetched;
-    int status;
+    PluginStatus status;
     std::string first;  // the first line's start
   };
   FetchResult arrived;
   arrived.status = 200;
   const Case cases[] = {
-      {"works", CONFIG + "newcgi true\n", 10, arrived, CHECK_OK,
+      {"works", CONFIG + "newcgi true\n", 10, arrived, PluginStatus::OK,
        "ORVEK OK - the monitor would draw this page as its report | time=0.000s size="},
-      {"pitfall", "server http://mon.example/?q\nnewcgi true\n", 10, arrived, CHECK_NOTED,
+      {"pitfall", "server http://mon.example/?q\nnewcgi true\n", 10, arrived, PluginStatus::WARNING,
        "ORVEK WARNING - the monitor draws the report, but the server value holds a query"},
-      {"no pause", CONFIG + "newcgi true\n", 0, arrived, CHECK_NOTED,
+      {"no pause", CONFIG + "newcgi true\n", 0, arrived, PluginStatus::WARNING,
        "ORVEK WARNING - the monitor draws the report, but interval 0 s"},
-      {"never refreshes", CONFIG + "newcgi true\n", 4294967295u, arrived, CHECK_NOTED,
+      {"never refreshes", CONFIG + "newcgi true\n", 4294967295u, arrived, PluginStatus::WARNING,
        "ORVEK WARNING - the monitor draws the report, but interval 4294967295 s"},
-      {"banner", CONFIG, 10, failed(FetchFailure::HTTP_STATUS, 500), CHECK_BANNER,
+      {"banner", CONFIG, 10, failed_fetch({.failure = FetchFailure::HTTP_STATUS, .status = 500}),
+       PluginStatus::CRITICAL,
        "ORVEK CRITICAL - the monitor would show the banner \" No connection to server! \": HTTP status 500"},
-      {"unfinished", CONFIG, 10, failed(FetchFailure::NO_HANDLE), CHECK_UNFINISHED,
+      {"unfinished", CONFIG, 10, failed_fetch({.failure = FetchFailure::NO_HANDLE}), PluginStatus::UNKNOWN,
        "ORVEK UNKNOWN - the check could not finish: libcurl could not start a transfer\n"},
   };
   for (const Case& c : cases) {
@@ -531,7 +537,7 @@ TEST(CheckReport, FirstLineAndExitStatusFollowTheCheckPluginConvention) {
     EXPECT_EQ(report.status, c.status) << c.name << "\n" << output;
     EXPECT_TRUE(output.starts_with(c.first)) << c.name << "\n" << output;
     const std::string first = output.substr(0, output.find('\n'));
-    if (c.status <= CHECK_NOTED) {
+    if (c.status <= PluginStatus::WARNING) {
       EXPECT_TRUE(first.ends_with(" problems=1")) << c.name << ": " << first;
     }
   }
@@ -570,7 +576,7 @@ TEST(CheckOutput, OneBarStartsThePerformanceDataAndTheFirstLineStaysShort) {
   };
   for (const Case& c : cases) {
     CheckReport report;
-    report.status = CHECK_NOTED;
+    report.status = PluginStatus::WARNING;
     report.text = "ORVEK WARNING - " + c.summary + "\nline 3: \"something|odd\": unknown key\nverdict: WARNING\n";
     report.perfdata = perfdata;
     const std::string output = check_output(report);
@@ -617,7 +623,7 @@ TEST(CheckReport, NamesAnImpostorOnTheJsonConnection) {
     fetched.body_size = program.body.length;
     RefreshRecord record = record_of(program, fetched);
     DataAgeFetch json;
-    json.fetched = transport(CURLE_SSL_PINNEDPUBKEYNOTMATCH, 0.01);
+    json.fetched = failed_fetch({.curl_code = CURLE_SSL_PINNEDPUBKEYNOTMATCH, .seconds = 0.01});
     json.age.problem = "no answer: libcurl's words";
     if (max_age)
       take_data_age(record, json, 300);
@@ -628,7 +634,7 @@ TEST(CheckReport, NamesAnImpostorOnTheJsonConnection) {
               "JSON certificate: could not be looked at: certificate check failed: pin mismatch: the server's "
               "public key is none of those in the pin line\n")
         << report.text;
-    EXPECT_EQ(report.status, max_age ? CHECK_BANNER : CHECK_NOTED) << report.text;
+    EXPECT_EQ(report.status, max_age ? PluginStatus::CRITICAL : PluginStatus::WARNING) << report.text;
     if (!max_age) {
       EXPECT_TRUE(report.text.starts_with("ORVEK WARNING - the monitor draws the report, but the JSON status CGI's "
                                           "connection failed its certificate check"))
@@ -637,9 +643,10 @@ TEST(CheckReport, NamesAnImpostorOnTheJsonConnection) {
   }
   // A JSON connection that checked out says nothing of its certificate.
   Program program = program_for(trust);
-  RefreshRecord record = read_refresh(read_credentials(program.settings), failed(FetchFailure::HTTP_STATUS, 404),
-                                      program.body, *program.excludes, program.settings.newcgi);
-  record.data_age = DataAgeFetch{failed(FetchFailure::HTTP_STATUS, 404), {}};
+  RefreshRecord record = read_refresh(read_credentials(program.settings),
+                                      failed_fetch({.failure = FetchFailure::HTTP_STATUS, .status = 404}), program.body,
+                                      *program.excludes, program.settings.newcgi);
+  record.data_age = DataAgeFetch{failed_fetch({.failure = FetchFailure::HTTP_STATUS, .status = 404}), {}};
   EXPECT_EQ(lines_with(explain_refresh(program, "orvek.conf", record).text, "JSON certificate"), "");
 }
 
@@ -659,13 +666,17 @@ TEST(CertificateLines, OfferAPinOnlyForAKeyThatPassedEveryCheck) {
       {"passed, no trust line", "", answered, true, pin_hint},
       {"passed the cafile", "cafile /etc/orvek/ca.pem\n", answered, true, pin_hint},
       {"already pinned", "pin sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=\n", answered, true, ""},
-      {"cafile refused it", "cafile /etc/orvek/ca.pem\n", chain_refused(18), true,
+      {"cafile refused it", "cafile /etc/orvek/ca.pem\n",
+       failed_fetch({.curl_code = CURLE_PEER_FAILED_VERIFICATION, .seconds = 0.01, .tls_verify_result = 18}), true,
        "hint: the CA file /etc/orvek/ca.pem does not vouch for this certificate's issuer, CN = Other CA\n"},
-      {"verify refused it", "verify yes\n", chain_refused(20), true,
+      {"verify refused it", "verify yes\n",
+       failed_fetch({.curl_code = CURLE_PEER_FAILED_VERIFICATION, .seconds = 0.01, .tls_verify_result = 20}), true,
        "hint: the system's CA certificates do not vouch for this certificate's issuer, CN = Other CA\n"},
-      {"name mismatch", "", transport(CURLE_PEER_FAILED_VERIFICATION, 0.01), true, ""},
-      {"expired under the cafile", "cafile /etc/orvek/ca.pem\n", chain_refused(10), true, ""},
-      {"a second, unchecked look", "", transport(CURLE_SSL_CONNECT_ERROR, 0.01), false, ""},
+      {"name mismatch", "", failed_fetch({.curl_code = CURLE_PEER_FAILED_VERIFICATION, .seconds = 0.01}), true, ""},
+      {"expired under the cafile", "cafile /etc/orvek/ca.pem\n",
+       failed_fetch({.curl_code = CURLE_PEER_FAILED_VERIFICATION, .seconds = 0.01, .tls_verify_result = 10}), true, ""},
+      {"a second, unchecked look", "", failed_fetch({.curl_code = CURLE_SSL_CONNECT_ERROR, .seconds = 0.01}), false,
+       ""},
   };
   for (const Case& c : cases) {
     const Settings settings = parse_config("server https://mon.example\n" + c.trust);
@@ -719,7 +730,7 @@ TEST_P(PageWords, NamesWhatCameInsteadOfTheList) {
   fetched.body_size = c.body.size();
   const CheckReport report = explain(program, fetched);
   EXPECT_EQ(lines_with(report.text, "page"), "page: " + c.page_line + "\n") << report.text;
-  EXPECT_EQ(report.status, CHECK_BANNER);
+  EXPECT_EQ(report.status, PluginStatus::CRITICAL);
   EXPECT_EQ(report.text.find("all clear"), std::string::npos);
 }
 
@@ -760,7 +771,7 @@ TEST(UnreadRows, ListedWhereTheyStand) {
   fetched.status = 200;
   fetched.body_size = body.size();
   const CheckReport report = explain(program, fetched);
-  EXPECT_EQ(report.status, 2) << report.text;
+  EXPECT_EQ(exit_status(report.status), 2) << report.text;
   EXPECT_TRUE(report.text.starts_with("ORVEK CRITICAL - 1 unread")) << report.text;
   const std::size_t at = report.text.find("\nunread row at byte ");
   ASSERT_NE(at, std::string::npos) << report.text;

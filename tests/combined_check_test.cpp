@@ -16,7 +16,7 @@
 
 namespace {
 
-CheckReport report(int status, const std::string& summary, const std::string& perfdata = {},
+CheckReport report(PluginStatus status, const std::string& summary, const std::string& perfdata = {},
                    const std::string& lines = {}) {
   CheckReport made;
   made.status = status;
@@ -26,7 +26,7 @@ CheckReport report(int status, const std::string& summary, const std::string& pe
 }
 
 // A report not OK, with the cause its check gave.
-CheckReport failing(int status, const std::string& summary, const std::string& cause,
+CheckReport failing(PluginStatus status, const std::string& summary, const std::string& cause,
                     const std::string& perfdata = {}) {
   CheckReport made = report(status, summary, perfdata);
   made.cause = cause;
@@ -39,15 +39,15 @@ std::string first_line(const std::string& output) { return output.substr(0, outp
 
 TEST(CombinedCheck, TheWorstStatusWins) {
   // (statuses of the servers, the combined status)
-  const std::vector<std::pair<std::vector<int>, int>> cases = {
-      {{CHECK_OK}, CHECK_OK},
-      {{CHECK_OK, CHECK_OK, CHECK_OK}, CHECK_OK},
-      {{CHECK_OK, CHECK_NOTED}, CHECK_NOTED},
-      {{CHECK_NOTED, CHECK_UNFINISHED}, CHECK_UNFINISHED},
-      {{CHECK_UNFINISHED, CHECK_NOTED, CHECK_OK}, CHECK_UNFINISHED},
-      {{CHECK_UNFINISHED, CHECK_BANNER}, CHECK_BANNER},
-      {{CHECK_BANNER, CHECK_UNFINISHED, CHECK_NOTED}, CHECK_BANNER},
-      {{CHECK_OK, CHECK_BANNER, CHECK_OK}, CHECK_BANNER},
+  const std::vector<std::pair<std::vector<PluginStatus>, PluginStatus>> cases = {
+      {{PluginStatus::OK}, PluginStatus::OK},
+      {{PluginStatus::OK, PluginStatus::OK, PluginStatus::OK}, PluginStatus::OK},
+      {{PluginStatus::OK, PluginStatus::WARNING}, PluginStatus::WARNING},
+      {{PluginStatus::WARNING, PluginStatus::UNKNOWN}, PluginStatus::UNKNOWN},
+      {{PluginStatus::UNKNOWN, PluginStatus::WARNING, PluginStatus::OK}, PluginStatus::UNKNOWN},
+      {{PluginStatus::UNKNOWN, PluginStatus::CRITICAL}, PluginStatus::CRITICAL},
+      {{PluginStatus::CRITICAL, PluginStatus::UNKNOWN, PluginStatus::WARNING}, PluginStatus::CRITICAL},
+      {{PluginStatus::OK, PluginStatus::CRITICAL, PluginStatus::OK}, PluginStatus::CRITICAL},
   };
   for (const auto& [statuses, worst] : cases) {
     std::vector<NamedCheck> checks;
@@ -58,15 +58,15 @@ TEST(CombinedCheck, TheWorstStatusWins) {
 
 TEST(CombinedCheck, FirstLineCountsAndNamesTheServersNotOkWorstFirst) {
   const std::vector<NamedCheck> checks = {
-      {"prod", report(CHECK_OK, "the monitor would draw this page as its report", "time=0.030s size=1325B problems=5")},
-      {"old", failing(CHECK_NOTED, "the monitor draws the report, but line 3 x", "line 3 x",
+      {"prod", report(PluginStatus::OK, "the monitor would draw this page as its report", "time=0.030s size=1325B problems=5")},
+      {"old", failing(PluginStatus::WARNING, "the monitor draws the report, but line 3 x", "line 3 x",
                       "time=0.001s size=9B problems=0")},
-      {"lab", failing(CHECK_BANNER, "the monitor would show the banner \"No connection to server!\": HTTP status 401",
+      {"lab", failing(PluginStatus::CRITICAL, "the monitor would show the banner \"No connection to server!\": HTTP status 401",
                       "HTTP status 401", "time=0.002s size=0B")},
-      {"gone", failing(CHECK_UNFINISHED, "the check could not finish", "the check could not finish")},
+      {"gone", failing(PluginStatus::UNKNOWN, "the check could not finish", "the check could not finish")},
   };
   const CheckReport combined = combine_checks(checks);
-  EXPECT_EQ(combined.status, CHECK_BANNER);
+  EXPECT_EQ(combined.status, PluginStatus::CRITICAL);
   EXPECT_EQ(first_line(combined.text),
             "ORVEK CRITICAL - lab: HTTP status 401, gone: the check could not finish, old: line 3 x; 1 of 4 servers OK");
   // The data of one server fits after the summary, the rest goes to the
@@ -78,15 +78,15 @@ TEST(CombinedCheck, FirstLineCountsAndNamesTheServersNotOkWorstFirst) {
   EXPECT_EQ(first, first_line(combined.text) + " | " + combined.perfdata);
 
   // A short summary leaves the rest of the line to the data.
-  const std::vector<NamedCheck> fine = {{"a", report(CHECK_OK, "ok", "time=0.1s")}, {"b", report(CHECK_OK, "ok")},
-                                        {"c", report(CHECK_OK, "ok", std::string(120, 'x') + "=1")}};
+  const std::vector<NamedCheck> fine = {{"a", report(PluginStatus::OK, "ok", "time=0.1s")}, {"b", report(PluginStatus::OK, "ok")},
+                                        {"c", report(PluginStatus::OK, "ok", std::string(120, 'x') + "=1")}};
   EXPECT_EQ(first_line(combine_checks(fine).text), "ORVEK OK - 3 of 3 servers OK");
   EXPECT_EQ(combine_checks(fine).perfdata, "'a::time'=0.1s '" + std::string("c::") + std::string(120, 'x') + "'=1");
 }
 
 TEST(CombinedCheck, EachServerHasItsBlockUnderItsName) {
-  const std::vector<NamedCheck> checks = {{"prod", report(CHECK_OK, "fine", "time=1s", "URL: http://p/\n")},
-                                          {"lab", report(CHECK_BANNER, "down", "", "URL: http://l/\n")}};
+  const std::vector<NamedCheck> checks = {{"prod", report(PluginStatus::OK, "fine", "time=1s", "URL: http://p/\n")},
+                                          {"lab", report(PluginStatus::CRITICAL, "down", "", "URL: http://l/\n")}};
   EXPECT_EQ(combine_checks(checks).text,
             "ORVEK CRITICAL - lab: down; 1 of 2 servers OK\n"
             "server prod:\nORVEK OK - fine\nURL: http://p/\n"
@@ -110,7 +110,7 @@ TEST(CombinedCheck, TheFirstLineStaysWithinItsLimitAndItsPerformanceDataWhole) {
   std::vector<NamedCheck> checks;
   const std::vector<std::string> names = {"production-east", "production-west", "lab", "staging", "old-monitor"};
   for (const std::string& name : names)
-    checks.push_back({name, report(CHECK_BANNER, std::string(80, 'w'), "time=0.030s size=1325B problems=5")});
+    checks.push_back({name, report(PluginStatus::CRITICAL, std::string(80, 'w'), "time=0.030s size=1325B problems=5")});
   const CheckReport combined = combine_checks(checks);
   const std::string output = check_output(combined);
   const std::string first = first_line(output);
@@ -145,9 +145,9 @@ TEST(CombinedCheck, TheFirstLineTellsEachFailingServersCause) {
     std::vector<std::pair<std::string, CheckReport>> servers;
     std::string summary;  // the first line after "ORVEK WORD - "
   };
-  const auto ok = [] { return report(CHECK_OK, "the monitor would draw this page as its report", "time=0.1s"); };
+  const auto ok = [] { return report(PluginStatus::OK, "the monitor would draw this page as its report", "time=0.1s"); };
   const auto banner = [](const std::string& cause) {
-    return failing(CHECK_BANNER, "the monitor would show the banner: " + cause, cause, "time=0.1s size=0B");
+    return failing(PluginStatus::CRITICAL, "the monitor would show the banner: " + cause, cause, "time=0.1s size=0B");
   };
   std::vector<std::pair<std::string, CheckReport>> nine, twelve;
   for (int i = 1; i <= 9; ++i) nine.emplace_back("s" + std::to_string(i), banner("no connection within 10 s (after 10.00 s)"));
@@ -159,18 +159,18 @@ TEST(CombinedCheck, TheFirstLineTellsEachFailingServersCause) {
        {{"prod", ok()}, {"gone", banner(refused)}, {"locked", banner(unauthorized)}},
        "gone: connection refused, locked: HTTP status 401 (Unauthorized); 1 of 3 servers OK"},
       {"three failing, the worst first",
-       {{"old", failing(CHECK_NOTED, "the monitor draws the report, but x", "line 3; not taken")},
+       {{"old", failing(PluginStatus::WARNING, "the monitor draws the report, but x", "line 3; not taken")},
         {"gone", banner(refused)},
-        {"odd", failing(CHECK_UNFINISHED, "the check could not finish: x", "the check could not finish: x")},
+        {"odd", failing(PluginStatus::UNKNOWN, "the check could not finish: x", "the check could not finish: x")},
         {"locked", banner(unauthorized)}},
        "gone: connection refused, locked: HTTP status 401 (Unauthorized), odd: the check could not finish: x, "
        "old: line 3, not taken; 0 of 4 servers OK"},
       {"a long cause cut, the short ones whole",
-       {{"lab", failing(CHECK_NOTED, "x", long_cause)}, {"gone", banner(refused)}, {"lost", banner(refused + "|x")}},
+       {{"lab", failing(PluginStatus::WARNING, "x", long_cause)}, {"gone", banner(refused)}, {"lost", banner(refused + "|x")}},
        "gone: connection refused, lost: connection refused\xC2\xA6x, lab: the monitor draws the report, but the "
        "section exclude file /etc/orvek/lab.exclude (line 16): line 3 i...; 0 of 3 servers OK"},
       {"no cause given: the summary",
-       {{"a", report(CHECK_UNFINISHED, "no server named \"x\"")}},
+       {{"a", report(PluginStatus::UNKNOWN, "no server named \"x\"")}},
        "a: no server named \"x\"; 0 of 1 servers OK"},
       {"nine failing: the causes cut, then the last ones dropped", nine, seven + "s8, s9; 0 of 9 servers OK"},
       {"twelve long names: the last ones counted", twelve,

@@ -91,6 +91,7 @@ class TeamScreensTest(E2ETestCase):
         folder = self.folder()
         cases = (
             ("hostgroup web", ["hostgroup: web", "group size: 0 problem hosts and 2 problem services",
+                               "2 hosts in the host group",
                                "outside the group: db1 (not in the group's answer)",
                                "outside the group: mail/SMTP (not in the group's answer)",
                                "problem: web1/Load"]),
