@@ -68,10 +68,12 @@ struct TrieBuild {
   std::vector<std::uint32_t> equal_until;  // sorted i .. equal_until[i] - 1 are one text
   std::uint32_t first = 0;                 // the first sorted pattern that is not empty
   std::size_t bound = 1;                   // one node per distinct prefix
-  std::uint32_t made = 1;                  // the root
-  std::uint32_t row_limit = ROW_NODES;     // the nodes that get rows
-  bool any = false;                        // built for MatchScope::ANY
 };
+
+// For any match the shallow nodes are few, as a search stops at its first
+// match: only the root gets a row.
+template <MatchScope Scope>
+constexpr std::uint32_t ROW_LIMIT = Scope == MatchScope::ANY ? 1 : ROW_NODES;
 
 std::string_view sorted_text(const TrieBuild& b, std::uint32_t i) { return b.patterns[b.order[i]]; }
 
@@ -115,22 +117,20 @@ void count_prefixes(TrieBuild& b) {
 
 // Makes the children of a node at depth, one per byte that its patterns go
 // on with, and queues them in next; tails gets the places in next of the
-// children that start a tail. Returns the node's first child and its count.
-std::pair<std::uint32_t, std::uint32_t> add_children(MatchAutomaton& a, TrieBuild& b, Pending pending,
-                                                     std::size_t depth, std::vector<Pending>& next,
+// children that start a tail; made counts the nodes numbered. Returns the
+// node's first child and its count. For any match, no tails: a tail's nodes
+// are numbered before they are known, and a match on it would leave the
+// rest unused.
+template <MatchScope Scope>
+std::pair<std::uint32_t, std::uint32_t> add_children(MatchAutomaton& a, const TrieBuild& b, std::uint32_t& made,
+                                                     Pending pending, std::size_t depth, std::vector<Pending>& next,
                                                      std::vector<std::size_t>& tails) {
-  // Read into locals: the nodes written below could otherwise alias them,
-  // and this loop runs once per node of the trie.
-  const std::vector<std::string_view>& patterns = b.patterns;
-  const std::uint32_t* const order = b.order.data();
-  const auto text = [&](std::uint32_t i) { return patterns[order[i]]; };
-  std::uint32_t made = b.made;
-  const bool tails_allowed = !b.any;
+  const auto text = [&](std::uint32_t i) { return sorted_text(b, i); };
   const std::uint32_t node = pending.node;
   // The patterns that end here sort first; the rest go on past depth. For
   // any match, a node that spells a pattern is as far as a search goes.
   while (pending.begin < pending.end && text(pending.begin).size() == depth) ++pending.begin;
-  if (b.any && a.nodes[node].match != NO_PATTERN) pending.begin = pending.end;
+  if (Scope == MatchScope::ANY && a.nodes[node].match != NO_PATTERN) pending.begin = pending.end;
   const std::uint32_t first_child = pending.tail_child != NO_NODE ? pending.tail_child : made;
   std::uint32_t children = 0;
   for (std::uint32_t i = pending.begin; i < pending.end;) {
@@ -142,7 +142,7 @@ std::pair<std::uint32_t, std::uint32_t> add_children(MatchAutomaton& a, TrieBuil
     child.label = byte;
     child.match = a.nodes[child.fail].match;
     if (text(i).size() == depth + 1) {
-      a.matches.push_back({order[i], child.match});
+      a.matches.push_back({b.order[i], child.match});
       child.match = static_cast<std::uint32_t>(a.matches.size() - 1);
     }
     const std::uint32_t id = first_child + children++;
@@ -151,30 +151,71 @@ std::pair<std::uint32_t, std::uint32_t> add_children(MatchAutomaton& a, TrieBuil
       next.push_back({i, j, id, id + 1});
     } else {
       ++made;
-      if (tails_allowed && made > b.row_limit && text(i).size() > depth + 2 && b.equal_until[i] >= j)
+      if (Scope == MatchScope::EVERY && made > ROW_NODES && text(i).size() > depth + 2 && b.equal_until[i] >= j)
         tails.push_back(next.size());
       next.push_back({i, j, id});
     }
     i = j;
   }
-  b.made = made;
   return {first_child, children};
 }
 
 // Links a node to its children, and gives it its row if it is one of the
 // first nodes: its longest suffix's row, which was done before it, with
 // its own children over it.
-void finish_node(MatchAutomaton& a, const TrieBuild& b, std::uint32_t node, std::uint32_t first_child,
-                 std::uint32_t children) {
+template <MatchScope Scope>
+void finish_node(MatchAutomaton& a, std::uint32_t node, std::uint32_t first_child, std::uint32_t children) {
   MatchNode& parent = a.nodes[node];
   parent.first_child = first_child;
   parent.children = static_cast<std::uint16_t>(children);
   if (children != 0) parent.first_label = a.nodes[first_child].label;
-  if (node >= b.row_limit) return;
+  if (node >= ROW_LIMIT<Scope>) return;
   const std::size_t row = a.rows.size();
   a.rows.resize(row + 256, ROOT);
   if (node != ROOT) std::copy_n(a.rows.begin() + std::size_t{parent.fail} * 256, 256, a.rows.begin() + row);
   for (std::uint32_t c = first_child; c < first_child + children; ++c) a.rows[row + a.nodes[c].label] = c;
+}
+
+// The nodes, breadth first, a level at a time: a child's fail link leads
+// to a node of a lower level, whose children are all known by then.
+//
+// Nodes are numbered in the order they are made, children together, except
+// on a tail: below a node whose patterns are all one text, the rest of that
+// text is a path of nodes with one child each, numbered in a row when the
+// path starts, so that a search following it reads the nodes one after the
+// other rather than one per level of the whole trie. Tails start only past
+// the nodes with rows, which so stay the first ones made.
+// Flattened: a call per node, or a push of the queue not inlined, costs
+// several per cent of the building on hostile pages of long names.
+template <MatchScope Scope>
+[[gnu::flatten]] bool make_nodes(MatchAutomaton& a, const TrieBuild& b, StopFlag stop) {
+  a.rows.reserve(std::min<std::size_t>(b.bound, ROW_LIMIT<Scope>) * 256);
+  // Made whole at once, as the nodes of a tail are numbered before they are
+  // filled in; never grown by doubling, which on hostile pages of long names
+  // would cost more than the building.
+  a.nodes.resize(b.bound);
+  std::uint32_t made = 1;  // the root
+  std::size_t processed = 0;  // nodes given their children, for the stop flag's checks
+  std::vector<Pending> level{{b.first, static_cast<std::uint32_t>(b.order.size()), ROOT}};
+  std::vector<Pending> next;
+  std::vector<std::size_t> tails;  // places in next of the children that start a tail
+  for (std::size_t depth = 0; !level.empty(); ++depth, level.swap(next)) {
+    next.clear();
+    for (const Pending pending : level) {
+      if (processed++ % STOP_CHECK_STEPS == 0 && stop_asked(stop)) return false;
+      tails.clear();
+      const auto [first_child, children] = add_children<Scope>(a, b, made, pending, depth, next, tails);
+      // Each tail's path below its first node, in a row after the siblings.
+      for (const std::size_t t : tails) {
+        next[t].tail_child = made;
+        made += static_cast<std::uint32_t>(sorted_text(b, next[t].begin).size() - (depth + 1));
+      }
+      finish_node<Scope>(a, pending.node, first_child, children);
+    }
+  }
+  // Below a match, for any match, no nodes were made.
+  a.nodes.resize(made);
+  return true;
 }
 
 }  // namespace
@@ -184,50 +225,13 @@ MatchAutomaton build_match_automaton(const std::vector<std::string_view>& patter
   MatchAutomaton a;
   a.pattern_count = patterns.size();
   TrieBuild b{patterns, folded_order(patterns), {}};
-  // For any match the shallow nodes are few, as a search stops at its first
-  // match: only the root gets a row.
-  b.any = scope == MatchScope::ANY;
-  if (b.any) b.row_limit = 1;
   if (!b.order.empty() && sorted_text(b, 0).empty()) a.empty_pattern = b.order[0];
-  if (b.any && a.empty_pattern != NO_PATTERN) return a;
+  if (scope == MatchScope::ANY && a.empty_pattern != NO_PATTERN) return a;
   while (b.first < b.order.size() && sorted_text(b, b.first).empty()) ++b.first;
   count_prefixes(b);
-  a.rows.reserve(std::min<std::size_t>(b.bound, b.row_limit) * 256);
-  // Made whole at once, as the nodes of a tail are numbered before they are
-  // filled in; never grown by doubling, which on hostile pages of long names
-  // would cost more than the building.
-  a.nodes.resize(b.bound);
-  std::size_t processed = 0;  // nodes given their children, for the stop flag's checks
-
-  std::vector<Pending> level{{b.first, static_cast<std::uint32_t>(b.order.size()), ROOT}};
-  std::vector<Pending> next;
-  std::vector<std::size_t> tails;  // places in next of the children that start a tail
-  // Breadth first, a level at a time: a child's fail link leads to a node of
-  // a lower level, whose children are all known by then.
-  //
-  // Nodes are numbered in the order they are made, children together, except
-  // on a tail: below a node whose patterns are all one text, the rest of that
-  // text is a path of nodes with one child each, numbered in a row when the
-  // path starts, so that a search following it reads the nodes one after the
-  // other rather than one per level of the whole trie. Tails start only past
-  // the nodes with rows, which so stay the first ones made.
-  for (std::size_t depth = 0; !level.empty(); ++depth, level.swap(next)) {
-    next.clear();
-    for (const Pending pending : level) {
-      if (processed++ % STOP_CHECK_STEPS == 0 && stop_asked(stop)) return MatchAutomaton{};
-      tails.clear();
-      const auto [first_child, children] = add_children(a, b, pending, depth, next, tails);
-      // Each tail's path below its first node, in a row after the siblings.
-      for (const std::size_t t : tails) {
-        next[t].tail_child = b.made;
-        b.made += static_cast<std::uint32_t>(sorted_text(b, next[t].begin).size() - (depth + 1));
-      }
-      finish_node(a, b, pending.node, first_child, children);
-    }
-  }
-  // Below a match, for any match, no nodes were made.
-  a.nodes.resize(b.made);
-  return a;
+  const bool made = scope == MatchScope::ANY ? make_nodes<MatchScope::ANY>(a, b, stop)
+                                             : make_nodes<MatchScope::EVERY>(a, b, stop);
+  return made ? a : MatchAutomaton{};
 }
 
 void find_patterns(const MatchAutomaton& a, std::string_view text, std::vector<std::uint32_t>& named,
