@@ -52,7 +52,7 @@ constexpr std::uint32_t NO_NODE = UINT32_MAX;
 
 // A node waiting for its children: the patterns sharing its prefix, as a
 // range of the sorted ones, and where its only child goes when the node
-// lies on a tail (see below).
+// lies on a tail (see build_match_automaton).
 struct Pending {
   std::uint32_t begin;
   std::uint32_t end;
@@ -60,14 +60,27 @@ struct Pending {
   std::uint32_t tail_child = NO_NODE;
 };
 
-}  // namespace
+// What the building works on besides the automaton: the patterns sorted by
+// their folded bytes, and the nodes numbered so far.
+struct TrieBuild {
+  const std::vector<std::string_view>& patterns;
+  std::vector<std::uint32_t> order;        // pattern numbers, sorted
+  std::vector<std::uint32_t> equal_until;  // sorted i .. equal_until[i] - 1 are one text
+  std::uint32_t first = 0;                 // the first sorted pattern that is not empty
+  std::size_t bound = 1;                   // one node per distinct prefix
+};
 
-MatchAutomaton build_match_automaton(const std::vector<std::string_view>& patterns, StopFlag stop) {
-  MatchAutomaton a;
-  a.pattern_count = patterns.size();
-  // Sorted by their folded bytes (equal ones by their number), the patterns
-  // of a node's subtree are a range, split among its children in byte order,
-  // and those that end at the node come first in it.
+// For any match the shallow nodes are few, as a search stops at its first
+// match: only the root gets a row.
+template <MatchScope Scope>
+constexpr std::uint32_t ROW_LIMIT = Scope == MatchScope::ANY ? 1 : ROW_NODES;
+
+std::string_view sorted_text(const TrieBuild& b, std::uint32_t i) { return b.patterns[b.order[i]]; }
+
+// Sorted by their folded bytes (equal ones by their number), the patterns
+// of a node's subtree are a range, split among its children in byte order,
+// and those that end at the node come first in it.
+std::vector<std::uint32_t> folded_order(const std::vector<std::string_view>& patterns) {
   std::vector<std::uint32_t> order(patterns.size());
   std::iota(order.begin(), order.end(), 0u);
   const auto folded_less = [&](std::uint32_t x, std::uint32_t y) {
@@ -79,102 +92,146 @@ MatchAutomaton build_match_automaton(const std::vector<std::string_view>& patter
     return fold_ascii(*i) < fold_ascii(*j);
   };
   std::sort(order.begin(), order.end(), folded_less);
-  const auto text = [&](std::uint32_t i) { return patterns[order[i]]; };
+  return order;
+}
 
-  std::uint32_t first = 0;
-  if (!order.empty() && text(0).empty()) a.empty_pattern = order[0];
-  while (first < order.size() && text(first).empty()) ++first;
-
-  // The trie has one node per distinct prefix: the patterns' lengths less
-  // what each shares with the one sorted before it. equal_until[i]: the
-  // sorted patterns i .. equal_until[i] - 1 are one text.
-  std::size_t bound = 1;
-  std::vector<bool> equals_previous(order.size(), false);
-  for (std::uint32_t i = first; i < order.size(); ++i) {
+// The trie has one node per distinct prefix: the patterns' lengths less
+// what each shares with the one sorted before it.
+void count_prefixes(TrieBuild& b) {
+  const auto size = static_cast<std::uint32_t>(b.order.size());
+  std::vector<bool> equals_previous(size, false);
+  for (std::uint32_t i = b.first; i < size; ++i) {
     std::size_t shared = 0;
-    if (i > first) {
-      const std::string_view p = text(i), q = text(i - 1);
+    const std::string_view p = sorted_text(b, i);
+    if (i > b.first) {
+      const std::string_view q = sorted_text(b, i - 1);
       while (shared < p.size() && shared < q.size() && fold_ascii(p[shared]) == fold_ascii(q[shared])) ++shared;
       equals_previous[i] = shared == p.size() && shared == q.size();
     }
-    bound += text(i).size() - shared;
+    b.bound += p.size() - shared;
   }
-  std::vector<std::uint32_t> equal_until(order.size() + 1, static_cast<std::uint32_t>(order.size()));
-  for (std::uint32_t i = static_cast<std::uint32_t>(order.size()); i-- > first;)
-    equal_until[i] = i + 1 < order.size() && equals_previous[i + 1] ? equal_until[i + 1] : i + 1;
-  a.rows.reserve(std::min<std::size_t>(bound, ROW_NODES) * 256);
+  b.equal_until.assign(size + 1, size);
+  for (std::uint32_t i = size; i-- > b.first;)
+    b.equal_until[i] = i + 1 < size && equals_previous[i + 1] ? b.equal_until[i + 1] : i + 1;
+}
+
+// Makes the children of a node at depth, one per byte that its patterns go
+// on with, and queues them in next; tails gets the places in next of the
+// children that start a tail; made counts the nodes numbered. Returns the
+// node's first child and its count. For any match, no tails: a tail's nodes
+// are numbered before they are known, and a match on it would leave the
+// rest unused.
+template <MatchScope Scope>
+std::pair<std::uint32_t, std::uint32_t> add_children(MatchAutomaton& a, const TrieBuild& b, std::uint32_t& made,
+                                                     Pending pending, std::size_t depth, std::vector<Pending>& next,
+                                                     std::vector<std::size_t>& tails) {
+  const auto text = [&](std::uint32_t i) { return sorted_text(b, i); };
+  const std::uint32_t node = pending.node;
+  // The patterns that end here sort first; the rest go on past depth. For
+  // any match, a node that spells a pattern is as far as a search goes.
+  while (pending.begin < pending.end && text(pending.begin).size() == depth) ++pending.begin;
+  if (Scope == MatchScope::ANY && a.nodes[node].match != NO_PATTERN) pending.begin = pending.end;
+  const std::uint32_t first_child = pending.tail_child != NO_NODE ? pending.tail_child : made;
+  std::uint32_t children = 0;
+  for (std::uint32_t i = pending.begin; i < pending.end;) {
+    const unsigned char byte = fold_ascii(text(i)[depth]);
+    std::uint32_t j = i + 1;
+    while (j < pending.end && fold_ascii(text(j)[depth]) == byte) ++j;
+    MatchNode child;
+    child.fail = node == ROOT ? ROOT : step(a, a.nodes[node].fail, byte);
+    child.label = byte;
+    child.match = a.nodes[child.fail].match;
+    if (text(i).size() == depth + 1) {
+      a.matches.push_back({b.order[i], child.match});
+      child.match = static_cast<std::uint32_t>(a.matches.size() - 1);
+    }
+    const std::uint32_t id = first_child + children++;
+    a.nodes[id] = child;
+    if (pending.tail_child != NO_NODE) {
+      next.push_back({i, j, id, id + 1});
+    } else {
+      ++made;
+      if (Scope == MatchScope::EVERY && made > ROW_NODES && text(i).size() > depth + 2 && b.equal_until[i] >= j)
+        tails.push_back(next.size());
+      next.push_back({i, j, id});
+    }
+    i = j;
+  }
+  return {first_child, children};
+}
+
+// Links a node to its children, and gives it its row if it is one of the
+// first nodes: its longest suffix's row, which was done before it, with
+// its own children over it.
+template <MatchScope Scope>
+void finish_node(MatchAutomaton& a, std::uint32_t node, std::uint32_t first_child, std::uint32_t children) {
+  MatchNode& parent = a.nodes[node];
+  parent.first_child = first_child;
+  parent.children = static_cast<std::uint16_t>(children);
+  if (children != 0) parent.first_label = a.nodes[first_child].label;
+  if (node >= ROW_LIMIT<Scope>) return;
+  const std::size_t row = a.rows.size();
+  a.rows.resize(row + 256, ROOT);
+  if (node != ROOT) std::copy_n(a.rows.begin() + std::size_t{parent.fail} * 256, 256, a.rows.begin() + row);
+  for (std::uint32_t c = first_child; c < first_child + children; ++c) a.rows[row + a.nodes[c].label] = c;
+}
+
+// The nodes, breadth first, a level at a time: a child's fail link leads
+// to a node of a lower level, whose children are all known by then.
+//
+// Nodes are numbered in the order they are made, children together, except
+// on a tail: below a node whose patterns are all one text, the rest of that
+// text is a path of nodes with one child each, numbered in a row when the
+// path starts, so that a search following it reads the nodes one after the
+// other rather than one per level of the whole trie. Tails start only past
+// the nodes with rows, which so stay the first ones made.
+// Flattened: a call per node, or a push of the queue not inlined, costs
+// several per cent of the building on hostile pages of long names.
+template <MatchScope Scope>
+[[gnu::flatten]] bool make_nodes(MatchAutomaton& a, const TrieBuild& b, StopFlag stop) {
+  a.rows.reserve(std::min<std::size_t>(b.bound, ROW_LIMIT<Scope>) * 256);
   // Made whole at once, as the nodes of a tail are numbered before they are
   // filled in; never grown by doubling, which on hostile pages of long names
   // would cost more than the building.
-  a.nodes.resize(bound);
+  a.nodes.resize(b.bound);
   std::uint32_t made = 1;  // the root
   std::size_t processed = 0;  // nodes given their children, for the stop flag's checks
-
-  std::vector<Pending> level{{first, static_cast<std::uint32_t>(order.size()), ROOT}};
+  std::vector<Pending> level{{b.first, static_cast<std::uint32_t>(b.order.size()), ROOT}};
   std::vector<Pending> next;
   std::vector<std::size_t> tails;  // places in next of the children that start a tail
-  // Breadth first, a level at a time: a child's fail link leads to a node of
-  // a lower level, whose children are all known by then.
-  //
-  // Nodes are numbered in the order they are made, children together, except
-  // on a tail: below a node whose patterns are all one text, the rest of that
-  // text is a path of nodes with one child each, numbered in a row when the
-  // path starts, so that a search following it reads the nodes one after the
-  // other rather than one per level of the whole trie. Tails start only past
-  // the nodes with rows, which so stay the first ones made.
   for (std::size_t depth = 0; !level.empty(); ++depth, level.swap(next)) {
     next.clear();
-    for (Pending pending : level) {
-      if (processed++ % STOP_CHECK_STEPS == 0 && stop_asked(stop)) return MatchAutomaton{};
-      const std::uint32_t node = pending.node;
-      // The patterns that end here sort first; the rest go on past depth.
-      while (pending.begin < pending.end && text(pending.begin).size() == depth) ++pending.begin;
-      const std::uint32_t first_child = pending.tail_child != NO_NODE ? pending.tail_child : made;
-      std::uint32_t children = 0;
+    for (const Pending pending : level) {
+      if (processed++ % STOP_CHECK_STEPS == 0 && stop_asked(stop)) return false;
       tails.clear();
-      for (std::uint32_t i = pending.begin; i < pending.end;) {
-        const unsigned char byte = fold_ascii(text(i)[depth]);
-        std::uint32_t j = i + 1;
-        while (j < pending.end && fold_ascii(text(j)[depth]) == byte) ++j;
-        MatchNode child;
-        child.fail = node == ROOT ? ROOT : step(a, a.nodes[node].fail, byte);
-        child.label = byte;
-        child.match = a.nodes[child.fail].match;
-        if (text(i).size() == depth + 1) {
-          a.matches.push_back({order[i], child.match});
-          child.match = static_cast<std::uint32_t>(a.matches.size() - 1);
-        }
-        const std::uint32_t id = first_child + children++;
-        a.nodes[id] = child;
-        if (pending.tail_child != NO_NODE) {
-          next.push_back({i, j, id, id + 1});
-        } else {
-          ++made;
-          if (made > ROW_NODES && text(i).size() > depth + 2 && equal_until[i] >= j) tails.push_back(next.size());
-          next.push_back({i, j, id});
-        }
-        i = j;
-      }
+      const auto [first_child, children] = add_children<Scope>(a, b, made, pending, depth, next, tails);
       // Each tail's path below its first node, in a row after the siblings.
       for (const std::size_t t : tails) {
         next[t].tail_child = made;
-        made += static_cast<std::uint32_t>(text(next[t].begin).size() - (depth + 1));
+        made += static_cast<std::uint32_t>(sorted_text(b, next[t].begin).size() - (depth + 1));
       }
-      MatchNode& parent = a.nodes[node];
-      parent.first_child = first_child;
-      parent.children = static_cast<std::uint16_t>(children);
-      if (children != 0) parent.first_label = a.nodes[first_child].label;
-      // A node's row is its longest suffix's, with its own children over it;
-      // that suffix was done before it.
-      if (node < ROW_NODES) {
-        const std::size_t row = a.rows.size();
-        a.rows.resize(row + 256, ROOT);
-        if (node != ROOT) std::copy_n(a.rows.begin() + std::size_t{parent.fail} * 256, 256, a.rows.begin() + row);
-        for (std::uint32_t c = first_child; c < first_child + children; ++c) a.rows[row + a.nodes[c].label] = c;
-      }
+      finish_node<Scope>(a, pending.node, first_child, children);
     }
   }
-  return a;
+  // Below a match, for any match, no nodes were made.
+  a.nodes.resize(made);
+  return true;
+}
+
+}  // namespace
+
+MatchAutomaton build_match_automaton(const std::vector<std::string_view>& patterns, StopFlag stop,
+                                     MatchScope scope) {
+  MatchAutomaton a;
+  a.pattern_count = patterns.size();
+  TrieBuild b{patterns, folded_order(patterns), {}};
+  if (!b.order.empty() && sorted_text(b, 0).empty()) a.empty_pattern = b.order[0];
+  if (scope == MatchScope::ANY && a.empty_pattern != NO_PATTERN) return a;
+  while (b.first < b.order.size() && sorted_text(b, b.first).empty()) ++b.first;
+  count_prefixes(b);
+  const bool made = scope == MatchScope::ANY ? make_nodes<MatchScope::ANY>(a, b, stop)
+                                             : make_nodes<MatchScope::EVERY>(a, b, stop);
+  return made ? a : MatchAutomaton{};
 }
 
 void find_patterns(const MatchAutomaton& a, std::string_view text, std::vector<std::uint32_t>& named,
@@ -195,6 +252,17 @@ void find_patterns(const MatchAutomaton& a, std::string_view text, std::vector<s
     for (std::uint32_t m = a.nodes[node].match; m != NO_PATTERN; m = a.matches[m].shorter)
       if (!name(a.matches[m].pattern)) break;
   }
+}
+
+bool any_pattern_occurs(const MatchAutomaton& a, std::string_view text) {
+  if (a.empty_pattern != NO_PATTERN) return true;
+  if (a.nodes.size() <= 1) return false;  // only the root
+  std::uint32_t node = ROOT;
+  for (const char c : text) {
+    node = step(a, node, fold_ascii(c));
+    if (a.nodes[node].match != NO_PATTERN) return true;
+  }
+  return false;
 }
 
 void find_longest_ends(const MatchAutomaton& a, std::string_view text,

@@ -9,7 +9,8 @@
 
 #include "common/keyed_hash.h"
 #include "common/text_search.h"
-#include "report/host_index.h"
+#include "report/hosts_inside.h"
+#include "report/service_index.h"
 
 namespace {
 

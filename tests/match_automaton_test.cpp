@@ -67,6 +67,21 @@ const MatchCase match_cases[] = {
     {"many_children", {"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "aa", "ab"}, "a5a9ab"},
 };
 
+// Whether some pattern occurs, asked of the automaton built for any match
+// (which makes no nodes below a match, so a fault there loses the longer
+// patterns reached through it) and of the one built for every match.
+void expect_any_as_plain(const std::vector<std::string_view>& patterns, std::string_view text) {
+  bool plain = false;
+  for (const std::string_view p : patterns) plain = plain || contains_ignoring_case(text, p);
+  EXPECT_EQ(any_pattern_occurs(build_match_automaton(patterns, nullptr, MatchScope::ANY), text), plain)
+      << "any match, text " << text;
+  EXPECT_EQ(any_pattern_occurs(build_match_automaton(patterns), text), plain) << "every match, text " << text;
+}
+
+TEST_P(MatchAutomatonCases, TellsWhetherAnyOccursAsAPlainSearch) {
+  expect_any_as_plain(GetParam().patterns, GetParam().text);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, MatchAutomatonCases, testing::ValuesIn(match_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -140,6 +155,29 @@ TEST(MatchAutomaton, AgreesWithThePlainSearchAtWideDeepNodes) {
     }
     const std::vector<std::string_view> patterns(owned.begin(), owned.end());
     ASSERT_EQ(automaton_matches(patterns, text), plain_matches(patterns, text)) << "round " << round;
+  }
+}
+
+// Patterns inside others, in either order, and long ones past the root's
+// row: the any-match automaton stops below the shorter, and its suffix
+// links must still find a short pattern met inside a long path.
+TEST(MatchAutomaton, TellsWhetherAnyOccursOnRandomTexts) {
+  std::mt19937 random(2313);
+  const std::string alphabet = "abAB'";
+  for (int round = 0; round < 600; ++round) {
+    std::vector<std::string> owned(1 + random() % 12);
+    const std::size_t longest = round % 2 ? 6 : 40;
+    for (std::string& p : owned)
+      for (std::size_t n = 1 + random() % longest; n > 0; --n) p.push_back(alphabet[random() % alphabet.size()]);
+    std::string text;
+    for (std::size_t n = random() % 60; n > 0; --n) text.push_back(alphabet[random() % alphabet.size()]);
+    if (round % 3 == 0) {
+      const std::string& p = owned[random() % owned.size()];
+      text.insert(random() % (text.size() + 1), p.substr(random() % p.size()));
+    }
+    const std::vector<std::string_view> patterns(owned.begin(), owned.end());
+    SCOPED_TRACE(round);
+    expect_any_as_plain(patterns, text);
   }
 }
 
