@@ -22,14 +22,14 @@ std::size_t on_chunk(char* data, std::size_t size, std::size_t count, void* user
 
 // The first line of an output, cut on a whole character within OUTPUT_KEPT
 // bytes.
-std::string first_line(std::string_view text) {
+std::string_view first_line(std::string_view text) {
   text = text.substr(0, text.find('\n'));
   if (text.size() > OUTPUT_KEPT) {
     std::size_t end = OUTPUT_KEPT;
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
     text = text.substr(0, end);
   }
-  return std::string(text);
+  return text;
 }
 
 std::optional<std::int64_t> whole_number(od::value value) {
@@ -52,13 +52,13 @@ std::string text_of(od::value value) {
 // The fields of one host's or service's details; others are skipped unread.
 // Keys are compared as they stand in the answer: none of these needs
 // unescaping.
-void read_entry(od::object object, JsonProblem& entry) {
+void read_entry(od::object object, JsonProblem& entry, TextBlocks& texts) {
   for (auto field : object) {
     const od::raw_json_string key = field.key();
     od::value value = field.value();
     if (key == "plugin_output") {
       std::string_view text;
-      if (value.get_string().get(text) == simdjson::SUCCESS) entry.output = first_line(text);
+      if (value.get_string().get(text) == simdjson::SUCCESS) entry.output = keep_text(texts, first_line(text));
     } else if (key == "status") {
       entry.status = static_cast<int>(std::clamp<std::int64_t>(whole_number(value).value_or(0), 0, 1 << 20));
     } else if (key == "last_state_change") {
@@ -95,7 +95,7 @@ void read_list(od::object data, JsonList& list, ListKind kind) {
     if (field.key() != (services ? "servicelist" : "hostlist")) continue;
     found = true;
     for (auto host : field.value().get_object()) {
-      const std::string host_name(std::string_view(host.unescaped_key()));
+      const std::string_view host_name = keep_text(list.texts, host.unescaped_key());
       if (kind == ListKind::MEMBERS) {
         // Only the names count: {"host": {"service": state, ...}} or a list.
         od::value services_of = host.value();
@@ -105,27 +105,27 @@ void read_list(od::object data, JsonList& list, ListKind kind) {
           for (auto service : services_of.get_object()) {
             JsonProblem& entry = list.entries.emplace_back();
             entry.host = host_name;
-            entry.service = std::string(std::string_view(service.unescaped_key()));
+            entry.service = keep_text(list.texts, service.unescaped_key());
           }
         else if (type == od::json_type::array)
           for (auto service : services_of.get_array()) {
             JsonProblem& entry = list.entries.emplace_back();
             entry.host = host_name;
-            entry.service = text_of(service.value());
+            entry.service = keep_text(list.texts, text_of(service.value()));
           }
         continue;
       }
       if (!services) {
         JsonProblem& entry = list.entries.emplace_back();
         entry.host = host_name;
-        read_entry(host.value().get_object(), entry);
+        read_entry(host.value().get_object(), entry, list.texts);
         continue;
       }
       for (auto service : host.value().get_object()) {
         JsonProblem& entry = list.entries.emplace_back();
         entry.host = host_name;
-        entry.service = std::string(std::string_view(service.unescaped_key()));
-        read_entry(service.value().get_object(), entry);
+        entry.service = keep_text(list.texts, service.unescaped_key());
+        read_entry(service.value().get_object(), entry, list.texts);
       }
     }
   }

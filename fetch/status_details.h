@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/stop_flag.h"
+#include "common/text_blocks.h"
 #include "fetch/status_fetch.h"
 
 struct Credentials;
@@ -18,14 +19,15 @@ struct Settings;
 
 // One entry of a hostlist or servicelist answer, by the names the CGI wrote
 // (it writes "(null)" for a name holding a character outside ASCII).
+// The names and the output are views into the list's texts.
 struct JsonProblem {
-  std::string host;
-  std::string service;               // empty for a host
+  std::string_view host;
+  std::string_view service;          // empty for a host
   int status = 0;                    // the CGI's code: a host 4 DOWN, 8 UNREACHABLE; a service 4 WARNING, 8 UNKNOWN, 16 CRITICAL
   std::int64_t last_change_ms = -1;  // last_state_change; below 0: not told
   bool soft = false;                 // state_type 0
   int attempt = 0, max_attempts = 0;
-  std::string output;                // plugin_output's first line, at most OUTPUT_KEPT bytes
+  std::string_view output;           // plugin_output's first line, at most OUTPUT_KEPT bytes
 };
 
 // One answer, or why it gave nothing usable.
@@ -35,6 +37,7 @@ struct JsonList {
   std::optional<std::int64_t> query_time_ms;
   std::int64_t type_code = 0;  // the CGI's own verdict: 0 success, 6 a group (or other name) not found
   std::vector<JsonProblem> entries;
+  TextBlocks texts;     // what the entries' names and outputs point into
   std::string problem;  // empty when read whole
   bool ok() const { return problem.empty(); }
 };

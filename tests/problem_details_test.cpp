@@ -161,10 +161,12 @@ TEST(DetailMatching, TwoEntriesOfOneNameGiveNeither) {
 }
 
 TEST(DetailMatching, SoftHide) {
-  const StatusDetails details =
-      details_of(R"j("db1":)j" + entry(30, 0, "soft down") + R"j(,"gw":)j" + entry(30, 1, "hard"),
-                 R"j("web1":{"Load":)j" + entry(10, 0, "soft") + R"j(,"Disk":)j" + entry(10, 1, "hard") +
-                     R"j(},"mail":{"SMTP":)j" + entry(10, 0, "soft") + "}");
+  const auto soft_details = [] {
+    return details_of(R"j("db1":)j" + entry(30, 0, "soft down") + R"j(,"gw":)j" + entry(30, 1, "hard"),
+                      R"j("web1":{"Load":)j" + entry(10, 0, "soft") + R"j(,"Disk":)j" + entry(10, 1, "hard") +
+                          R"j(},"mail":{"SMTP":)j" + entry(10, 0, "soft") + "}");
+  };
+  const StatusDetails details = soft_details();
   const std::vector<ReportItem> items = {{"db1", ReportItemKind::DOWN_HOST, CRIT},
                                          {"web1", ReportItemKind::HOST, CRIT},
                                          {"Load", ReportItemKind::SERVICE, CRIT},
@@ -200,7 +202,7 @@ TEST(DetailMatching, SoftHide) {
   }
   // An answer that failed hides nothing: whether a problem is SOFT is unknown.
   Report report = report_of(items);
-  StatusDetails failed = details;
+  StatusDetails failed = soft_details();
   failed.services.problem = "the answer is no JSON";
   add_details(report, failed, with(false, true), false);
   EXPECT_EQ(report.items.size(), items.size());
