@@ -20,6 +20,7 @@
 #include "common/grouped_number.h"
 #include "common/shown_limits.h"
 #include "common/text_search.h"
+#include "common/utf8.h"
 #include "config/config_diagnosis.h"
 #include "config/exclude_diagnosis.h"
 #include "config/text_file.h"
@@ -742,7 +743,7 @@ string check_output(const CheckReport& report) {
   static constexpr string_view CUT = "...";
   if (first.size() + tail.size() > FIRST_LINE_LIMIT) {
     std::size_t keep = FIRST_LINE_LIMIT > tail.size() + CUT.size() ? FIRST_LINE_LIMIT - tail.size() - CUT.size() : 0;
-    while (keep > 0 && (static_cast<unsigned char>(first[keep]) & 0xC0) == 0x80) --keep;
+    keep = utf8_character_start(first, keep);
     first.resize(keep);
     first += CUT;
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/utf8.h"
+
 namespace {
 
 using std::string;
@@ -66,9 +68,7 @@ constexpr string_view CUT = "...";
 // text up to limit bytes, "..." ending it when cut; no UTF-8 sequence split.
 string shortened(string_view text, std::size_t limit) {
   if (text.size() <= limit) return string(text);
-  std::size_t keep = limit > CUT.size() ? limit - CUT.size() : 0;
-  while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
-  return string(text.substr(0, keep)).append(CUT);
+  return string(utf8_within_bytes(text, limit > CUT.size() ? limit - CUT.size() : 0)).append(CUT);
 }
 
 // A server's cause as its part of the first line carries it: no ";" (a
