@@ -49,10 +49,7 @@ string named_perfdata(string_view name, string_view perfdata) {
     const std::size_t blank = std::min(perfdata.find(' '), perfdata.size());
     const string_view item = perfdata.substr(0, blank);
     const std::size_t equals = std::min(item.find('='), item.size());
-    // Appended piece by piece: joined temporaries trip a false -Wrestrict
-    // alarm of g++ 12 at -O2 and above.
-    if (!named.empty()) named.push_back(' ');
-    named.append(quoted_label(name, item.substr(0, equals))).append(item.substr(equals));
+    named += (named.empty() ? "" : " ") + quoted_label(name, item.substr(0, equals)) + string(item.substr(equals));
     perfdata.remove_prefix(std::min(blank + 1, perfdata.size()));
   }
   return named;
