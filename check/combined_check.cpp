@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/utf8.h"
+
 namespace {
 
 using std::string;
@@ -48,10 +50,7 @@ string named_perfdata(string_view name, string_view perfdata) {
     const std::size_t blank = std::min(perfdata.find(' '), perfdata.size());
     const string_view item = perfdata.substr(0, blank);
     const std::size_t equals = std::min(item.find('='), item.size());
-    // Appended piece by piece: joined temporaries trip a false -Wrestrict
-    // alarm of g++ 12 at -O2 and above.
-    if (!named.empty()) named.push_back(' ');
-    named.append(quoted_label(name, item.substr(0, equals))).append(item.substr(equals));
+    named += (named.empty() ? "" : " ") + quoted_label(name, item.substr(0, equals)) + string(item.substr(equals));
     perfdata.remove_prefix(std::min(blank + 1, perfdata.size()));
   }
   return named;
@@ -67,9 +66,7 @@ constexpr string_view CUT = "...";
 // text up to limit bytes, "..." ending it when cut; no UTF-8 sequence split.
 string shortened(string_view text, std::size_t limit) {
   if (text.size() <= limit) return string(text);
-  std::size_t keep = limit > CUT.size() ? limit - CUT.size() : 0;
-  while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
-  return string(text.substr(0, keep)).append(CUT);
+  return string(utf8_within_bytes(text, limit > CUT.size() ? limit - CUT.size() : 0)).append(CUT);
 }
 
 // A server's cause as its part of the first line carries it: no ";" (a

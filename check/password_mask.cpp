@@ -5,6 +5,8 @@
 #include <openssl/evp.h>
 #include <utility>
 
+#include "common/utf8.h"
+
 namespace {
 
 using std::string;
@@ -47,23 +49,6 @@ string percent_encoded(string_view password, string_view plain, string_view blan
   return out;
 }
 
-// The code point of the UTF-8 sequence at text[at] and its length; a byte
-// that starts no well-formed sequence stands for itself (as Latin-1 would).
-std::pair<unsigned long, std::size_t> code_point(string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const std::size_t length = lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                             : lead >= 0xF0 && lead <= 0xF4                             ? 4
-                                                                                        : 1;
-  if (length == 1 || at + length > text.size()) return {lead, 1};
-  unsigned long point = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[at + k]);
-    if ((next & 0xC0) != 0x80) return {lead, 1};
-    point = (point << 6) | (next & 0x3F);
-  }
-  return {point, length};
-}
-
 // Every character other than letters and digits as a numeric reference,
 // blanks too or not.
 string numeric_references(string_view password, bool hex, bool blanks) {
@@ -74,9 +59,10 @@ string numeric_references(string_view password, bool hex, bool blanks) {
       out.push_back(password[i++]);
       continue;
     }
-    const auto [point, length] = code_point(password, i);
+    // By shape, overlong forms too; a lone byte as itself (as Latin-1 would).
+    const auto [point, length] = utf8_character_by_shape(password, i);
     char reference[16];
-    std::snprintf(reference, sizeof reference, hex ? "&#x%lX;" : "&#%lu;", point);
+    std::snprintf(reference, sizeof reference, hex ? "&#x%lX;" : "&#%lu;", static_cast<unsigned long>(point));
     out.append(reference);
     i += length;
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "check/shown_text.h"
+#include "common/utf8.h"
 #include "fetch/status_fetch.h"
 #include "report/report.h"
 
@@ -34,7 +35,7 @@ string first_line_output(string first, string_view perfdata) {
   static constexpr string_view CUT = "...";
   if (first.size() + tail.size() > FIRST_LINE_LIMIT) {
     std::size_t keep = FIRST_LINE_LIMIT > tail.size() + CUT.size() ? FIRST_LINE_LIMIT - tail.size() - CUT.size() : 0;
-    while (keep > 0 && (static_cast<unsigned char>(first[keep]) & 0xC0) == 0x80) --keep;
+    keep = utf8_character_start(first, keep);
     first.resize(keep);
     first += CUT;
   }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/text_search.h"
+#include "common/utf8.h"
 
 namespace {
 
@@ -12,17 +13,6 @@ using std::string_view;
 
 // Page text beyond this is not looked at for the excerpt.
 constexpr std::size_t EXCERPT_SCAN_LIMIT = 1 << 16;
-
-// The length of the well-formed UTF-8 sequence at text[at], 0 when the byte
-// there starts none.
-std::size_t utf8_length(string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || at + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k)
-    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
-  return length;
-}
 
 // Control characters as ^X (C0 and DEL) and M-^X (C1: U+0080 to U+009F in
 // UTF-8, or a byte 0x80 to 0x9F standing alone, which an eight-bit terminal
@@ -45,17 +35,16 @@ string printable(string_view text) {
       out.push_back(text[i++]);
       continue;
     }
-    const std::size_t length = utf8_length(text, i);
-    if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+    // A sequence passes by its shape; one of three or four bytes is never
+    // taken for a C1 character, whatever it decodes to.
+    const auto [code, length] = utf8_character_by_shape(text, i);
+    if (code >= 0x80 && code < 0xA0 && length <= 2) {
       out.append("M-");
-      caret(static_cast<unsigned char>(text[i + 1]));
-    } else if (length == 0 && byte < 0xA0) {
-      out.append("M-");
-      caret(byte);
+      caret(static_cast<unsigned char>(code));
     } else {
-      out.append(text.substr(i, length == 0 ? 1 : length));
+      out.append(text.substr(i, length));
     }
-    i += length == 0 ? 1 : length;
+    i += length;
   }
   return out;
 }
@@ -100,14 +89,9 @@ string page_text(string_view body) {
 
 // The first limit characters of text, a UTF-8 sequence counting as one.
 string first_characters(string_view text, std::size_t limit, bool& cut) {
-  std::size_t characters = 0;
-  std::size_t i = 0;
-  for (; i < text.size(); ++i) {
-    const bool continuation = (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
-    if (!continuation && characters++ == limit) break;
-  }
-  cut = i < text.size();
-  return string(text.substr(0, i));
+  const string_view first = utf8_first_characters(text, limit);
+  cut = first.size() < text.size();
+  return string(first);
 }
 
 }  // namespace

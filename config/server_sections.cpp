@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/shown_limits.h"
+#include "common/utf8.h"
 #include "config/text_file.h"
 
 namespace {
@@ -34,13 +35,6 @@ bool opens_section(string_view line) {
   line = without_leading_blanks(line);
   return line.starts_with(HEADER_START) && line.size() > HEADER_START.size() &&
          (is_blank(line[HEADER_START.size()]) || line[HEADER_START.size()] == ']');
-}
-
-// UTF-8 characters: every byte but those that continue one.
-std::size_t characters(string_view text) {
-  std::size_t count = 0;
-  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return count;
 }
 
 bool has_control_byte(string_view text) {
@@ -73,9 +67,9 @@ std::string refused_character(string_view name) {
         return std::string(forbidden.words) +
                " in the server name: it would break the check's output or a shell's quoting; a name holds none of "
                "| ' \" = ; ` $ \\";
-    if (name[at] == '\xC2' && at + 1 < name.size() && (static_cast<unsigned char>(name[at + 1]) & 0xE0) == 0x80) {
+    // Two bytes: a lone byte 0x80 to 0x9F is no control character here.
+    if (const auto [code, length] = utf8_character(name, at); length == 2 && code < 0xA0) {
       static constexpr char HEX[] = "0123456789ABCDEF";
-      const unsigned code = static_cast<unsigned char>(name[at + 1]);
       return std::string("a control character (U+00") + HEX[code >> 4] + HEX[code & 0xF] + ") in the server name";
     }
   }
@@ -96,7 +90,7 @@ HeaderName header_name(string_view line) {
   const string_view name = without_blanks_around(line.substr(0, close));
   if (name.empty()) return {{}, "a server section without a name"};
   if (has_control_byte(name)) return {{}, "a control character in the server name"};
-  if (characters(name) > SERVER_NAME_LIMIT)
+  if (utf8_characters(name) > SERVER_NAME_LIMIT)
     return {{}, "a server name longer than " + std::to_string(SERVER_NAME_LIMIT) + " characters"};
   if (std::string refused = refused_character(name); !refused.empty()) return {{}, std::move(refused)};
   if (!without_leading_blanks(line.substr(close + 1)).empty()) return {{}, "text after \"]\" in the section header"};

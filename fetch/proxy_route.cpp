@@ -73,15 +73,10 @@ std::string proxy_address(const std::string& value, long socket_port) {
   if (curl_url_get(url.get(), CURLUPART_HOST, &part, 0) == CURLUE_OK) address = part;
   curl_free(part);
   part = nullptr;
-  // Appended piece by piece: a temporary built with operator+ trips a
-  // false -Wrestrict alarm of g++ 12 at -O2 and above.
-  if (curl_url_get(url.get(), CURLUPART_PORT, &part, 0) == CURLUE_OK) {
-    address.push_back(':');
-    address.append(part);
-  } else if (socket_port != 0) {
-    address.push_back(':');
-    address.append(std::to_string(socket_port));
-  }
+  if (curl_url_get(url.get(), CURLUPART_PORT, &part, 0) == CURLUE_OK)
+    address += ":" + std::string(part);
+  else if (socket_port != 0)
+    address += ":" + std::to_string(socket_port);
   curl_free(part);
   return address;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <simdjson.h>
 
+#include "common/utf8.h"
 #include "config/config_file.h"
 #include "fetch/answer_kind.h"
 #include "fetch/failure_words.h"
@@ -23,13 +24,7 @@ std::size_t on_chunk(char* data, std::size_t size, std::size_t count, void* user
 // The first line of an output, cut on a whole character within OUTPUT_KEPT
 // bytes.
 std::string_view first_line(std::string_view text) {
-  text = text.substr(0, text.find('\n'));
-  if (text.size() > OUTPUT_KEPT) {
-    std::size_t end = OUTPUT_KEPT;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text = text.substr(0, end);
-  }
-  return text;
+  return utf8_within_bytes(text.substr(0, text.find('\n')), OUTPUT_KEPT);
 }
 
 std::optional<std::int64_t> whole_number(od::value value) {

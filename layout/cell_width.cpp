@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "common/utf8.h"
+
 namespace {
 
 struct Range {
@@ -36,58 +38,28 @@ bool within(const std::array<Range, N>& ranges, char32_t code) {
   return after != ranges.begin() && code <= std::prev(after)->last;
 }
 
-// One character at the start of text: its bytes and its cells. A byte that
-// starts no valid sequence is one cell on its own.
-struct Character {
-  std::size_t bytes;
-  int cells;
-};
-
-Character next_character(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x20 || lead == 0x7F) return {1, 2};
-  if (lead < 0x80) return {1, 1};
-  std::size_t length = 0;
-  char32_t code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07;
-  else return {1, 1};
-  if (text.size() < length) return {1, 1};
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) != 0x80) return {1, 1};
-    code = (code << 6) | (byte & 0x3F);
-  }
-  // Overlong forms, surrogates and code points past Unicode's end are no
-  // characters.
-  if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-      (code >= 0xD800 && code <= 0xDFFF))
-    return {1, 1};
-  if (within(ZERO, code)) return {length, 0};
-  return {length, within(WIDE, code) ? 2 : 1};
+// A character's cells: a control character shows as ^X; a byte that starts
+// no character (its own value, 0x80 to 0xFF) takes one.
+int character_cells(char32_t code) {
+  static_assert(ZERO.front().first < WIDE.front().first);
+  if (code < 0x20 || code == 0x7F) return 2;
+  if (code < ZERO.front().first) return 1;
+  if (within(ZERO, code)) return 0;
+  return within(WIDE, code) ? 2 : 1;
 }
 
 }  // namespace
 
 int cell_width(std::string_view text) {
   int cells = 0;
-  while (!text.empty()) {
-    const Character character = next_character(text);
-    cells += character.cells;
-    text.remove_prefix(character.bytes);
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Character character = utf8_character(text, at);
+    cells += character_cells(character.code);
+    at += character.length;
   }
   return cells;
 }
 
 std::string_view first_cells(std::string_view text, int cells) {
-  std::size_t taken = 0;
-  int used = 0;
-  while (taken < text.size()) {
-    const Character character = next_character(text.substr(taken));
-    if (used + character.cells > cells) break;
-    used += character.cells;
-    taken += character.bytes;
-  }
-  return text.substr(0, taken);
+  return utf8_first_cells(text, cells, character_cells);
 }

@@ -7,29 +7,15 @@
 
 #include "layout/frame.h"
 
-// The text a label puts on the screen. Built with append and += rather than a
-// chain of operator+, which g++ 12 at -O2 and above takes for an overlapping
-// memcpy and reports under -Wrestrict (a false alarm of GCC 12).
+// The text a label puts on the screen.
 inline std::string drawn_text(const Label& label) {
-  std::string drawn;
-  drawn.reserve(label.text.size() + 2);
-  if (label.form != LabelForm::PLAIN) drawn += ' ';
-  drawn.append(label.text);
-  if (label.form == LabelForm::PADDED) drawn += ' ';
-  return drawn;
+  return (label.form != LabelForm::PLAIN ? " " : "") + std::string(label.text) +
+         (label.form == LabelForm::PADDED ? " " : "");
 }
 
 inline std::string describe(const Label& label) {
-  std::string line = std::to_string(label.row);
-  line += ',';
-  line += std::to_string(label.column);
-  line += ' ';
-  line += std::to_string(colour_pair(label.role));
-  if (label.bold) line += 'b';
-  line += " [";
-  line += drawn_text(label);
-  line += ']';
-  return line;
+  return std::to_string(label.row) + ',' + std::to_string(label.column) + ' ' +
+         std::to_string(colour_pair(label.role)) + (label.bold ? "b" : "") + " [" + drawn_text(label) + ']';
 }
 
 inline std::vector<std::string> describe(const Frame& frame) {

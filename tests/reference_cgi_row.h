@@ -15,16 +15,11 @@ inline const std::pair<const char*, unsigned> REFERENCE_TOKENS[] = {
 
 // The row as the CGI writes it for these names; no service: a host's row.
 inline std::string written_cgi_row(std::string_view token, std::string_view host, std::string_view service) {
-  // Appended piece by piece: temporaries joined with operator+ trip a false
-  // -Wrestrict alarm of g++ 12 at -O2 and above.
-  std::string row = "<tr><td><anchor title='";
-  row.append(service.empty() ? host : service).append("'>").append(token);
-  row.append("<go href='statuswml.cgi' method='post'><postfield name='host' value='").append(host).append("'/>");
-  if (!service.empty()) row.append("<postfield name='service' value='").append(service).append("'/>");
-  row.append("</go></anchor></td><td>").append(host);
-  if (!service.empty()) row.append("/").append(service);
-  row.append("</td></tr>");
-  return row;
+  const std::string h(host), s(service);
+  const std::string service_field = s.empty() ? "" : "<postfield name='service' value='" + s + "'/>";
+  return "<tr><td><anchor title='" + (s.empty() ? h : s) + "'>" + std::string(token) +
+         "<go href='statuswml.cgi' method='post'><postfield name='host' value='" + h + "'/>" + service_field +
+         "</go></anchor></td><td>" + h + (s.empty() ? "" : "/" + s) + "</td></tr>";
 }
 
 inline CgiRowSolution reference_solve_cgi_row(std::string_view row) {
