@@ -31,8 +31,8 @@ Shapes (--shape):
                   starts at a block too (postfield form, --newcgi)
   growing-hosts   service lines whose hosts have 1, 2, ... k characters,
                   beside one DOWN name just short enough that looking up its
-                  windows per host length (k lengths times its length) was
-                  still taken for cheaper than an automaton over the hosts
+                  windows per host length (k lengths times its length) is
+                  taken as cheaper than an automaton over the hosts
                   (postfield form, --newcgi)
   one-row         one row as the status CGI writes it, filling the page, its
                   names built from the row's own fixed text: the service

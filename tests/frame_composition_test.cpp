@@ -29,6 +29,7 @@ TEST(FrameComposition, KeepsItsTextsOnceTheOutcomeIsGoneAndWhenMoved) {
     std::string banner_text;  // longer than a string keeps in itself
     int unread_rows;
     std::vector<std::string> labels;
+    std::string details_problem = {};  // a drawn report without the JSON status's details
   };
   const Case cases[] = {
       {"own banner", true, " The status data is 20 minutes old ", 0,
@@ -38,6 +39,9 @@ TEST(FrameComposition, KeepsItsTextsOnceTheOutcomeIsGoneAndWhenMoved) {
        {"12,27 7 [ No connection to server! ]", "13,23 0 [connection refused, since 16:26:26]",
         "23,70 0 [ 16:27:26 ]"}},
       {"unread rows", false, "", 3, {"23,60 7b [ 3 unread ]", "23,70 0 [ 16:27:26 ]"}},
+      {"no details", false, "", 1,
+       {"23,24 7b [ 1 unread ]", "23,34 0 [ JSON status: the answer is no JSON,]", "23,70 0 [ 16:27:26 ]"},
+       "JSON status: the answer is no JSON"},
   };
   Options options;
   options.show_clock = true;
@@ -51,6 +55,7 @@ TEST(FrameComposition, KeepsItsTextsOnceTheOutcomeIsGoneAndWhenMoved) {
     outcome->fetched_at = FETCHED_AT;
     outcome->failing_since = FETCHED_AT - 60;
     outcome->report.unread_rows = c.unread_rows;
+    outcome->details_problem = c.details_problem;
     std::vector<Frame> frames;
     frames.emplace_back(24, 80);
     const ServerView server{{}, outcome.get()};
@@ -58,6 +63,7 @@ TEST(FrameComposition, KeepsItsTextsOnceTheOutcomeIsGoneAndWhenMoved) {
     // What the frame was laid out from is overwritten, then freed.
     outcome->banner_text.assign(outcome->banner_text.size(), '#');
     outcome->reason.assign(outcome->reason.size(), '#');
+    outcome->details_problem.assign(outcome->details_problem.size(), '#');
     outcome.reset();
     // Each time the vector grows, the frame moves.
     for (int i = 0; i < 8; ++i) frames.emplace_back(1, 1);
