@@ -234,7 +234,7 @@ std::vector<DetailedProblem> add_details(Report& report, const StatusDetails& de
   told.reserve(report.items.size());
   std::vector<bool> kept(report.items.size(), true);
   std::string_view host;
-  std::uint64_t host_hash = 0;
+  std::uint64_t host_hash = keyed_hash(host);  // a service before any host: under no name
   for (std::size_t i = 0; i < report.items.size(); ++i) {
     const ReportItem& item = report.items[i];
     if (item.kind == ReportItemKind::HOST) {
