@@ -52,7 +52,7 @@ constexpr std::uint32_t NO_NODE = UINT32_MAX;
 
 // A node waiting for its children: the patterns sharing its prefix, as a
 // range of the sorted ones, and where its only child goes when the node
-// lies on a tail (see build_match_automaton).
+// lies on a tail (see make_nodes).
 struct Pending {
   std::uint32_t begin;
   std::uint32_t end;
@@ -69,11 +69,6 @@ struct TrieBuild {
   std::uint32_t first = 0;                 // the first sorted pattern that is not empty
   std::size_t bound = 1;                   // one node per distinct prefix
 };
-
-// For any match the shallow nodes are few, as a search stops at its first
-// match: only the root gets a row.
-template <MatchScope Scope>
-constexpr std::uint32_t ROW_LIMIT = Scope == MatchScope::ANY ? 1 : ROW_NODES;
 
 std::string_view sorted_text(const TrieBuild& b, std::uint32_t i) { return b.patterns[b.order[i]]; }
 
@@ -118,19 +113,14 @@ void count_prefixes(TrieBuild& b) {
 // Makes the children of a node at depth, one per byte that its patterns go
 // on with, and queues them in next; tails gets the places in next of the
 // children that start a tail; made counts the nodes numbered. Returns the
-// node's first child and its count. For any match, no tails: a tail's nodes
-// are numbered before they are known, and a match on it would leave the
-// rest unused.
-template <MatchScope Scope>
+// node's first child and its count.
 std::pair<std::uint32_t, std::uint32_t> add_children(MatchAutomaton& a, const TrieBuild& b, std::uint32_t& made,
                                                      Pending pending, std::size_t depth, std::vector<Pending>& next,
                                                      std::vector<std::size_t>& tails) {
   const auto text = [&](std::uint32_t i) { return sorted_text(b, i); };
   const std::uint32_t node = pending.node;
-  // The patterns that end here sort first; the rest go on past depth. For
-  // any match, a node that spells a pattern is as far as a search goes.
+  // The patterns that end here sort first; the rest go on past depth.
   while (pending.begin < pending.end && text(pending.begin).size() == depth) ++pending.begin;
-  if (Scope == MatchScope::ANY && a.nodes[node].match != NO_PATTERN) pending.begin = pending.end;
   const std::uint32_t first_child = pending.tail_child != NO_NODE ? pending.tail_child : made;
   std::uint32_t children = 0;
   for (std::uint32_t i = pending.begin; i < pending.end;) {
@@ -151,8 +141,7 @@ std::pair<std::uint32_t, std::uint32_t> add_children(MatchAutomaton& a, const Tr
       next.push_back({i, j, id, id + 1});
     } else {
       ++made;
-      if (Scope == MatchScope::EVERY && made > ROW_NODES && text(i).size() > depth + 2 && b.equal_until[i] >= j)
-        tails.push_back(next.size());
+      if (made > ROW_NODES && text(i).size() > depth + 2 && b.equal_until[i] >= j) tails.push_back(next.size());
       next.push_back({i, j, id});
     }
     i = j;
@@ -163,13 +152,12 @@ std::pair<std::uint32_t, std::uint32_t> add_children(MatchAutomaton& a, const Tr
 // Links a node to its children, and gives it its row if it is one of the
 // first nodes: its longest suffix's row, which was done before it, with
 // its own children over it.
-template <MatchScope Scope>
 void finish_node(MatchAutomaton& a, std::uint32_t node, std::uint32_t first_child, std::uint32_t children) {
   MatchNode& parent = a.nodes[node];
   parent.first_child = first_child;
   parent.children = static_cast<std::uint16_t>(children);
   if (children != 0) parent.first_label = a.nodes[first_child].label;
-  if (node >= ROW_LIMIT<Scope>) return;
+  if (node >= ROW_NODES) return;
   const std::size_t row = a.rows.size();
   a.rows.resize(row + 256, ROOT);
   if (node != ROOT) std::copy_n(a.rows.begin() + std::size_t{parent.fail} * 256, 256, a.rows.begin() + row);
@@ -187,9 +175,8 @@ void finish_node(MatchAutomaton& a, std::uint32_t node, std::uint32_t first_chil
 // the nodes with rows, which so stay the first ones made.
 // Flattened: a call per node, or a push of the queue not inlined, costs
 // several per cent of the building on hostile pages of long names.
-template <MatchScope Scope>
 [[gnu::flatten]] bool make_nodes(MatchAutomaton& a, const TrieBuild& b, StopFlag stop) {
-  a.rows.reserve(std::min<std::size_t>(b.bound, ROW_LIMIT<Scope>) * 256);
+  a.rows.reserve(std::min<std::size_t>(b.bound, ROW_NODES) * 256);
   // Made whole at once, as the nodes of a tail are numbered before they are
   // filled in; never grown by doubling, which on hostile pages of long names
   // would cost more than the building.
@@ -204,34 +191,28 @@ template <MatchScope Scope>
     for (const Pending pending : level) {
       if (processed++ % STOP_CHECK_STEPS == 0 && stop_asked(stop)) return false;
       tails.clear();
-      const auto [first_child, children] = add_children<Scope>(a, b, made, pending, depth, next, tails);
+      const auto [first_child, children] = add_children(a, b, made, pending, depth, next, tails);
       // Each tail's path below its first node, in a row after the siblings.
       for (const std::size_t t : tails) {
         next[t].tail_child = made;
         made += static_cast<std::uint32_t>(sorted_text(b, next[t].begin).size() - (depth + 1));
       }
-      finish_node<Scope>(a, pending.node, first_child, children);
+      finish_node(a, pending.node, first_child, children);
     }
   }
-  // Below a match, for any match, no nodes were made.
-  a.nodes.resize(made);
   return true;
 }
 
 }  // namespace
 
-MatchAutomaton build_match_automaton(const std::vector<std::string_view>& patterns, StopFlag stop,
-                                     MatchScope scope) {
+MatchAutomaton build_match_automaton(const std::vector<std::string_view>& patterns, StopFlag stop) {
   MatchAutomaton a;
   a.pattern_count = patterns.size();
   TrieBuild b{patterns, folded_order(patterns), {}};
   if (!b.order.empty() && sorted_text(b, 0).empty()) a.empty_pattern = b.order[0];
-  if (scope == MatchScope::ANY && a.empty_pattern != NO_PATTERN) return a;
   while (b.first < b.order.size() && sorted_text(b, b.first).empty()) ++b.first;
   count_prefixes(b);
-  const bool made = scope == MatchScope::ANY ? make_nodes<MatchScope::ANY>(a, b, stop)
-                                             : make_nodes<MatchScope::EVERY>(a, b, stop);
-  return made ? a : MatchAutomaton{};
+  return make_nodes(a, b, stop) ? a : MatchAutomaton{};
 }
 
 void find_patterns(const MatchAutomaton& a, std::string_view text, std::vector<std::uint32_t>& named,
@@ -252,17 +233,6 @@ void find_patterns(const MatchAutomaton& a, std::string_view text, std::vector<s
     for (std::uint32_t m = a.nodes[node].match; m != NO_PATTERN; m = a.matches[m].shorter)
       if (!name(a.matches[m].pattern)) break;
   }
-}
-
-bool any_pattern_occurs(const MatchAutomaton& a, std::string_view text) {
-  if (a.empty_pattern != NO_PATTERN) return true;
-  if (a.nodes.size() <= 1) return false;  // only the root
-  std::uint32_t node = ROOT;
-  for (const char c : text) {
-    node = step(a, node, fold_ascii(c));
-    if (a.nodes[node].match != NO_PATTERN) return true;
-  }
-  return false;
 }
 
 void find_longest_ends(const MatchAutomaton& a, std::string_view text,

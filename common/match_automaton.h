@@ -4,10 +4,10 @@
 // text whatever the number and the lengths of the patterns: an Aho-Corasick
 // automaton over the case-folded patterns, built once.
 //
-// Built for every match, it names every pattern found, each once per
-// search: a search stops following a node's shorter matches at the first
-// pattern it has already named, since that pattern's own shorter matches
-// were named with it. So a search costs
+// Unlike SubstringAutomaton, which only says whether any pattern occurs, it
+// names every pattern found, each once per search: a search stops following
+// a node's shorter matches at the first pattern it has already named, since
+// that pattern's own shorter matches were named with it. So a search costs
 // the text's length plus the number of patterns it names, even where
 // patterns lie inside each other at every place of the text.
 //
@@ -53,20 +53,12 @@ struct MatchAutomaton {
   std::size_t pattern_count = 0;
 };
 
-// What a search of the automaton may ask. EVERY: which patterns occur
-// (find_patterns, find_longest_ends). ANY: only whether one occurs
-// (any_pattern_occurs), so a node that spells a pattern, or whose suffix
-// does, gets no children, a search stopping there, and only the root has a
-// row: the automaton is smaller, and holds no pattern that contains another.
-enum class MatchScope { EVERY, ANY };
-
 // Patterns are numbered by their place in patterns. Of patterns equal
 // without regard to case only the first is ever named. The patterns' total
 // length must stay under 4 GiB; the automaton keeps no text.
 // When *stop turns non-zero the building ends early with an automaton
 // that finds nothing; the caller, seeing the flag, throws the result away.
-MatchAutomaton build_match_automaton(const std::vector<std::string_view>& patterns, StopFlag stop = nullptr,
-                                     MatchScope scope = MatchScope::EVERY);
+MatchAutomaton build_match_automaton(const std::vector<std::string_view>& patterns, StopFlag stop = nullptr);
 
 // Appends to found the number of every pattern that occurs in text and whose
 // named[pattern] is not yet stamp, and sets its named[pattern] to stamp.
@@ -75,9 +67,6 @@ MatchAutomaton build_match_automaton(const std::vector<std::string_view>& patter
 // When *stop turns non-zero the search ends early, having named only part.
 void find_patterns(const MatchAutomaton& automaton, std::string_view text, std::vector<std::uint32_t>& named,
                    std::uint32_t stamp, std::vector<std::uint32_t>& found, StopFlag stop = nullptr);
-
-// Some pattern occurs in text; for an automaton of either scope.
-bool any_pattern_occurs(const MatchAutomaton& automaton, std::string_view text);
 
 // Calls found(end, pattern) for every end (one past a byte of text) at which
 // a pattern ends, in increasing order of end, with the longest pattern

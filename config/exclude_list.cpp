@@ -88,7 +88,7 @@ ExcludeList exclude_list_of_text(std::string text) {
   list.count = static_cast<std::size_t>(std::count(list.text.begin(), list.text.end(), '\n'));
   std::vector<std::string_view> distinct;
   list.host_slots = index_hosts(list.text, distinct);
-  list.services = build_substring_automaton(distinct);
+  list.services = build_substring_automaton(std::move(distinct));
   return list;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/match_automaton.h"
+#include "common/substring_automaton.h"
 #include "common/text_search.h"
 
 namespace {
@@ -67,15 +68,15 @@ const MatchCase match_cases[] = {
     {"many_children", {"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "aa", "ab"}, "a5a9ab"},
 };
 
-// Whether some pattern occurs, asked of the automaton built for any match
-// (which makes no nodes below a match, so a fault there loses the longer
-// patterns reached through it) and of the one built for every match.
+// Whether some pattern occurs, asked of the substring automaton (which
+// makes no nodes below a match, so a fault there loses the longer patterns
+// reached through it) and of the match automaton.
 void expect_any_as_plain(const std::vector<std::string_view>& patterns, std::string_view text) {
   bool plain = false;
   for (const std::string_view p : patterns) plain = plain || contains_ignoring_case(text, p);
-  EXPECT_EQ(any_pattern_occurs(build_match_automaton(patterns, nullptr, MatchScope::ANY), text), plain)
+  EXPECT_EQ(contains_any_ignoring_case(build_substring_automaton(patterns), text), plain)
       << "any match, text " << text;
-  EXPECT_EQ(any_pattern_occurs(build_match_automaton(patterns), text), plain) << "every match, text " << text;
+  EXPECT_EQ(!automaton_matches(patterns, text).empty(), plain) << "every match, text " << text;
 }
 
 TEST_P(MatchAutomatonCases, TellsWhetherAnyOccursAsAPlainSearch) {
