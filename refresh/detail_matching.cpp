@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/keyed_hash.h"
@@ -13,10 +14,8 @@ namespace {
 // The CGI's word for a name it could not write.
 constexpr std::string_view NULL_NAME = "(null)";
 
-// Entries by their names (a host's with no service), in a flat table of
-// slots hashed under the process's random key: the server cannot choose
-// names that fall together. A host's name is hashed once for all its
-// services, in the answer as in the list.
+// A host's name is hashed once for all its services, in the answer as in
+// the list.
 std::uint64_t names_hash(std::uint64_t host_hash, std::string_view service) {
   return service.empty() ? host_hash : host_hash ^ (keyed_hash(service) * 0x9E3779B97F4A7C15u);
 }
@@ -28,6 +27,9 @@ struct NamesHash {
   }
 };
 
+// Entries by their names (a host's with no service), in a flat table of
+// slots hashed under the process's random key: the server cannot choose
+// names that fall together.
 struct EntryIndex {
   struct Slot {
     std::uint64_t hash = 0;
@@ -171,7 +173,7 @@ struct GroupView {
   // A service group's hosts: those with a service in it, whatever its
   // state; with one written (null), any host may be one.
   bool by_members = false, null_member = false;
-  std::unordered_map<Names, bool, NamesHash> member_hosts;
+  std::unordered_set<std::string_view, KeyedTextHash> member_hosts;
 };
 
 GroupView group_view(const StatusDetails& details, const Settings& settings) {
@@ -182,8 +184,8 @@ GroupView group_view(const StatusDetails& details, const Settings& settings) {
   view.null_services = null_entries(details.services, true);
   view.by_members = details.members.has_value();
   if (view.by_members)
-    for (const JsonProblem& entry : details.members->entries) view.member_hosts.emplace(Names(entry.host, {}), true);
-  view.null_member = view.member_hosts.contains(Names(NULL_NAME, {}));
+    for (const JsonProblem& entry : details.members->entries) view.member_hosts.insert(entry.host);
+  view.null_member = view.member_hosts.contains(NULL_NAME);
   return view;
 }
 
@@ -246,7 +248,7 @@ std::vector<DetailedProblem> add_details(Report& report, const StatusDetails& de
     problem.host = service ? host : item.name;
     problem.service = service ? item.name : std::string_view();
     if (group.grouped && !service && group.by_members && !group.null_member &&
-        !group.member_hosts.contains(Names(item.name, {}))) {
+        !group.member_hosts.contains(item.name)) {
       kept[i] = false;
       problem.outside_group = true;
       problem.why = "no service of it in the service group";

@@ -151,6 +151,53 @@ TEST(DetailMatching, ExactNamesOnlyAndNeverANullEntry) {
   EXPECT_EQ(report.details.items[9].age_seconds, -1);
 }
 
+TEST(DetailMatching, ThousandsOfEntriesEachTakenByItsOwnProblem) {
+  // Enough entries that the table probes past taken slots: every problem
+  // finds exactly its own entry (its age tells which), and a name the
+  // answer lacks finds none.
+  constexpr int HOSTS = 2000, SERVICES = 3;
+  std::string hosts, services;
+  std::vector<ReportItem> items;
+  std::vector<std::string> names;  // the items' names live here
+  names.reserve(HOSTS * (SERVICES + 2));
+  for (int h = 0; h < HOSTS; ++h) {
+    const std::string host = "h" + std::to_string(h);
+    if (h % 10 == 0) {
+      hosts += (hosts.empty() ? "" : ",") + ("\"" + host + "\":") + entry(h, 1, "");
+      items.push_back({names.emplace_back(host), ReportItemKind::DOWN_HOST, CRIT});
+      continue;
+    }
+    services += (services.empty() ? "" : ",") + ("\"" + host + "\":{");
+    items.push_back({names.emplace_back(host), ReportItemKind::HOST, CRIT});
+    for (int s = 0; s < SERVICES; ++s) {
+      const std::string service = "s" + std::to_string(s);
+      services += (s ? "," : "") + ("\"" + service + "\":") + entry(h * SERVICES + s, 1, "");
+      items.push_back({names.emplace_back(service), ReportItemKind::SERVICE, CRIT});
+    }
+    services += "}";
+    if (h % 100 == 1) items.push_back({names.emplace_back("absent"), ReportItemKind::SERVICE, CRIT});
+  }
+  const StatusDetails details = details_of(hosts, services);
+  ASSERT_TRUE(details.ok());
+  Report report = report_of(items);
+  const std::vector<DetailedProblem> told = add_details(report, details, with(true, false), false);
+  int matched = 0, absent = 0;
+  for (const DetailedProblem& problem : told) {
+    if (problem.service == "absent") {
+      EXPECT_FALSE(problem.matched) << problem.name();
+      ++absent;
+      continue;
+    }
+    ASSERT_TRUE(problem.matched) << problem.name();
+    const int h = std::stoi(std::string(problem.host.substr(1)));
+    const int expected = problem.service.empty() ? h : h * SERVICES + std::stoi(std::string(problem.service.substr(1)));
+    EXPECT_EQ(problem.detail.age_seconds, expected) << problem.name();
+    ++matched;
+  }
+  EXPECT_EQ(matched, HOSTS / 10 + (HOSTS - HOSTS / 10) * SERVICES);
+  EXPECT_EQ(absent, HOSTS / 100);
+}
+
 TEST(DetailMatching, TwoEntriesOfOneNameGiveNeither) {
   const StatusDetails details = details_of(R"j("db1":)j" + entry(30, 1, "a") + R"j(,"db1":)j" + entry(40, 1, "b"), "");
   Report report = report_of({{"db1", ReportItemKind::DOWN_HOST, CRIT}});
